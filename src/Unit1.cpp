@@ -1,0 +1,115 @@
+#include "Unit1.h"
+
+#include <GL/gl.h>
+
+TForm1* Form1 = nullptr;
+
+HWindowSurface WindowDC = nullptr;
+HRenderContext RenderContext = nullptr;
+std::int32_t AngleY = 0;
+std::int32_t AngleZ = 0;
+std::array<TGLTexture, 6> FaceTextures;
+
+namespace {
+
+// The view box, -1.5 to 1.5 on every axis, mapped onto the whole client area.
+constexpr double ViewBox = 1.5;
+
+struct TFaceVertex {
+    GLfloat S, T;
+    GLfloat X, Y, Z;
+};
+
+// The unit cube's faces in drawing order; texture coordinate t = 0 is the
+// picture's top row.
+constexpr TFaceVertex CubeFaces[6][4] = {
+    {{1, 0, -0.5f, -0.5f, 0}, {1, 1, -0.5f, 0.5f, 0}, {0, 1, 0.5f, 0.5f, 0}, {0, 0, 0.5f, -0.5f, 0}},
+    {{1, 0, -0.5f, -0.5f, 0}, {1, 1, -0.5f, -0.5f, 1}, {0, 1, 0.5f, -0.5f, 1}, {0, 0, 0.5f, -0.5f, 0}},
+    {{1, 0, -0.5f, -0.5f, 1}, {1, 1, -0.5f, 0.5f, 1}, {0, 1, -0.5f, 0.5f, 0}, {0, 0, -0.5f, -0.5f, 0}},
+    {{1, 0, -0.5f, -0.5f, 1}, {1, 1, -0.5f, 0.5f, 1}, {0, 1, 0.5f, 0.5f, 1}, {0, 0, 0.5f, -0.5f, 1}},
+    {{1, 0, -0.5f, 0.5f, 1}, {1, 1, 0.5f, 0.5f, 1}, {0, 1, 0.5f, 0.5f, 0}, {0, 0, -0.5f, 0.5f, 0}},
+    {{1, 0, 0.5f, 0.5f, 1}, {1, 1, 0.5f, -0.5f, 1}, {0, 1, 0.5f, -0.5f, 0}, {0, 0, 0.5f, 0.5f, 0}},
+};
+
+} // namespace
+
+TForm1::TForm1(TObject* Owner) : TForm(Owner)
+{
+    Publish("Timer1", Timer1);
+    Publish("FormCreate", &TForm1::FormCreate);
+    Publish("FormDestroy", &TForm1::FormDestroy);
+    Publish("FormPaint", &TForm1::FormPaint);
+    Publish("FormResize", &TForm1::FormResize);
+    Publish("Timer1Timer", &TForm1::Timer1Timer);
+    ReadDescription("Unit1.form");
+}
+
+void TForm1::FormCreate(TObject*)
+{
+    WindowDC = GetWindowSurface(*this);
+    SetSurfaceFormat(WindowDC, TSurfaceFormat{.DoubleBuffer = true, .DepthBits = 24});
+    RenderContext = CreateRenderContext(WindowDC);
+    MakeCurrent(WindowDC, RenderContext);
+    // Rows of Data are packed; with the default alignment of 4 an upload of
+    // a picture whose row is not a multiple of 4 bytes would read past it.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void TForm1::FormDestroy(TObject*)
+{
+    MakeCurrent(nullptr, nullptr);
+    DeleteRenderContext(RenderContext);
+    RenderContext = nullptr;
+    ReleaseWindowSurface(*this, WindowDC);
+    WindowDC = nullptr;
+}
+
+void TForm1::FormResize(TObject*)
+{
+    glViewport(0, 0, ClientWidth(), ClientHeight());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-ViewBox, ViewBox, -ViewBox, ViewBox, -ViewBox, ViewBox);
+    glMatrixMode(GL_MODELVIEW);
+    Invalidate();
+}
+
+void TForm1::FormPaint(TObject*)
+{
+    glClearColor(0.5f, 0.7f, 0.9f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glRotatef(static_cast<GLfloat>(AngleY), 0, 1, 0);
+    glRotatef(static_cast<GLfloat>(AngleZ), 0, 0, 1);
+
+    for (int face = 0; face < 6; ++face) {
+        const TGLTexture& picture = FaceTextures[face];
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, picture.Width, picture.Height, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                     picture.Data.empty() ? nullptr : picture.Data.data());
+        glEnable(GL_TEXTURE_2D);
+        glBegin(GL_QUADS);
+        for (const TFaceVertex& vertex : CubeFaces[face]) {
+            glTexCoord2f(vertex.S, vertex.T);
+            glVertex3f(vertex.X, vertex.Y, vertex.Z);
+        }
+        glEnd();
+        glDisable(GL_TEXTURE_2D);
+    }
+
+    glFlush();
+    glFinish();
+    SwapBuffers(WindowDC);
+}
+
+std::int32_t NextAngle(std::int32_t angle)
+{
+    return (angle + 3) % 360;
+}
+
+void TForm1::Timer1Timer(TObject*)
+{
+    AngleY = NextAngle(AngleY);
+    AngleZ = NextAngle(AngleZ);
+    Invalidate();
+}

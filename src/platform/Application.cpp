@@ -1,0 +1,231 @@
+#include "Application.h"
+
+#include "Messages.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMessageBox>
+
+#include <xcb/xcb.h>
+
+#include <cxxabi.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+TApplication::EventObserver eventObserver = nullptr;
+
+// Exceptions that leave any event are caught here, at the loop's boundary.
+class TQtApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            Application->ShowException(error);
+        } catch (...) {
+            Application->ShowException(std::runtime_error("Unknown exception"));
+        }
+        return false;
+    }
+};
+
+// The standard error box: error icon, one OK button, selectable text, and
+// Ctrl+C copies the whole message as people expect of an error box.
+class TErrorBox : public QMessageBox {
+public:
+    TErrorBox(const std::string& caption, const std::string& message)
+        : QMessageBox(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(message),
+                      QMessageBox::Ok)
+    {
+        setWindowModality(Qt::ApplicationModal);
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(text());
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+};
+
+std::string ProgramName(const char* argv0)
+{
+    const std::string path = argv0 ? argv0 : "greeting";
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+// Qt ends the process with a core dump when its platform cannot start; say
+// why in one line and end with exit code 1 instead.
+std::string programName;
+QtMessageHandler defaultMessageHandler = nullptr;
+
+void MessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        if (defaultMessageHandler)
+            defaultMessageHandler(type, context, message);
+        return;
+    }
+    const QString firstLine = message.section('\n', 0, 0);
+    std::fprintf(stderr, "%s: %s\n", programName.c_str(), firstLine.toLocal8Bit().constData());
+    std::fflush(stderr);
+    _exit(1);
+}
+
+// What stands in the way of reaching the X display, or empty when nothing.
+std::string DisplayProblem()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool wantsX11 = platform.startsWith("xcb") || (platform.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    if (!wantsX11)
+        return {};
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return "cannot open the display: DISPLAY is not set";
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool failed = xcb_connection_has_error(connection) != 0;
+    xcb_disconnect(connection);
+    if (failed)
+        return "cannot open the display \"" + display.toStdString() + "\"";
+    return {};
+}
+
+std::string ClassName(const std::exception& error)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : typeid(error).name();
+    std::free(demangled);
+    return name;
+}
+
+void ShowApplicationError(const std::exception& error)
+{
+    const std::string text = "Exception " + ClassName(error) + " in module " + programName + ".\n" +
+                             ErrorBoxText(error.what());
+    if (!qApp) {
+        std::fprintf(stderr, "%s: %s\n", programName.c_str(), text.c_str());
+        return;
+    }
+    TErrorBox box("Application Error", text);
+    box.exec();
+}
+
+} // namespace
+
+struct TApplication::Impl {
+    int& argc;
+    char** argv;
+    std::unique_ptr<TQtApplication> qt;
+    bool terminated = false;
+};
+
+TApplication::TApplication(int& argc, char** argv) : impl(new Impl{argc, argv, nullptr}) {}
+
+TApplication::~TApplication()
+{
+    FreeForms();
+}
+
+void TApplication::Initialize()
+{
+    if (impl->qt)
+        return;
+    impl->qt = std::make_unique<TQtApplication>(impl->argc, impl->argv);
+    title = ApplicationTitleFromPath(QCoreApplication::applicationFilePath().toStdString());
+    // The name the desktop knows the program by (WM_CLASS on X11).
+    QCoreApplication::setApplicationName(QString::fromStdString(title));
+    QGuiApplication::setDesktopFileName(QString::fromStdString(title));
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> form)
+{
+    forms.push_back(std::move(form));
+}
+
+void TApplication::Run()
+{
+    if (forms.empty() || impl->terminated)
+        return;
+    forms.front()->Show();
+    QApplication::exec();
+}
+
+void TApplication::Terminate()
+{
+    impl->terminated = true;
+    QCoreApplication::quit();
+}
+
+void TApplication::Dispatch(const TNotifyEvent& handler, TObject* sender, const char* eventName)
+{
+    if (!handler)
+        return;
+    try {
+        if (eventObserver)
+            eventObserver(eventName, sender, false);
+        handler(sender);
+        if (eventObserver)
+            eventObserver(eventName, sender, true);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(std::runtime_error("Unknown exception"));
+    }
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    TErrorBox box(title, ErrorBoxText(error.what()));
+    box.exec();
+}
+
+void TApplication::FreeForms()
+{
+    shuttingDown = true;
+    while (!forms.empty()) {
+        forms.back()->Release();
+        forms.pop_back();
+    }
+}
+
+void TApplication::SetEventObserverForTesting(EventObserver observer) { eventObserver = observer; }
+
+int RunApplication(int argc, char* argv[], void (*program)())
+{
+    programName = ProgramName(argc > 0 ? argv[0] : nullptr);
+    if (const std::string problem = DisplayProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", programName.c_str(), problem.c_str());
+        return 1;
+    }
+    defaultMessageHandler = qInstallMessageHandler(MessageHandler);
+
+    TApplication application(argc, argv);
+    Application = &application;
+    int exitCode = 0;
+    try {
+        program();
+    } catch (const std::exception& error) {
+        ShowApplicationError(error);
+        exitCode = 1;
+    }
+    application.FreeForms();
+    Application = nullptr;
+    return exitCode;
+}

@@ -1,0 +1,67 @@
+#pragma once
+#include "Object.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TForm;
+
+// The application object: the event loop, the forms it owns, the title, and
+// the error box that every exception leaving an event handler ends up in.
+class TApplication : public TObject {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    void Initialize();
+    template <class TFormClass>
+    void CreateForm(TFormClass*& reference);
+    void Run();
+    void Terminate();
+
+    const std::string& Title() const { return title; }
+    bool ShuttingDown() const { return shuttingDown; }
+
+    // Runs an event handler at the event boundary: an exception leaving it is
+    // shown in the error box and the program carries on.
+    void Dispatch(const TNotifyEvent& handler, TObject* sender, const char* eventName);
+    void ShowException(const std::exception& error);
+
+    // Frees the forms in reverse order of creation; no tick or paint is
+    // delivered once this has begun.
+    void FreeForms();
+
+    // Test seam: called before and after every handler the layer runs.
+    using EventObserver = void (*)(const char* eventName, TObject* sender, bool after);
+    static void SetEventObserverForTesting(EventObserver observer);
+
+private:
+    void AddForm(std::unique_ptr<TForm> form);
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+    std::string title;
+    bool shuttingDown = false;
+    std::vector<std::unique_ptr<TForm>> forms;
+};
+
+extern TApplication* Application;
+
+// The program entry around the application object: checks that a display
+// can be reached, runs `program`, frees the forms, and turns an exception
+// that escapes everything into the "Application Error" box and exit code 1.
+int RunApplication(int argc, char* argv[], void (*program)());
+
+#include "Form.h"
+
+template <class TFormClass>
+void TApplication::CreateForm(TFormClass*& reference)
+{
+    auto form = std::make_unique<TFormClass>(this);
+    reference = form.get();
+    TForm& created = *form;
+    AddForm(std::move(form));
+    created.DoCreate();
+}

@@ -1,0 +1,301 @@
+#include "FormWindow.h"
+
+#include "Application.h"
+#include "Description.h"
+#include "Timer.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QExposeEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPalette>
+#include <QResizeEvent>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <charconv>
+
+// ---- the Qt window ------------------------------------------------------
+
+TFormWindow::TFormWindow(TForm& form) : form(form)
+{
+    setSurfaceType(QSurface::OpenGLSurface);
+}
+
+bool TFormWindow::CanDraw() const
+{
+    return !Application->ShuttingDown() && isExposed() && !(windowStates() & Qt::WindowMinimized);
+}
+
+void TFormWindow::exposeEvent(QExposeEvent*)
+{
+    if (!isExposed())
+        return;
+    if (!frameFitted)
+        FitOuterFrame();
+    DeliverPaint();
+}
+
+void TFormWindow::resizeEvent(QResizeEvent*)
+{
+    if (CanDraw())
+        DeliverResizeIfChanged();
+}
+
+void TFormWindow::closeEvent(QCloseEvent* event)
+{
+    // Qt would destroy the platform window here; the window has to outlive
+    // the destroy handler, so the application ends its loop instead.
+    event->ignore();
+    Application->Terminate();
+}
+
+// Invalidating posts one low-priority paint request, as a platform paint
+// message would be; it runs outside any timer, so paints go on while a
+// handler's error box is open.
+QEvent::Type TFormWindow::PaintRequest()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+void TFormWindow::Invalidate()
+{
+    if (paintPending)
+        return;
+    paintPending = true;
+    QCoreApplication::postEvent(this, new QEvent(PaintRequest()), Qt::LowEventPriority);
+}
+
+bool TFormWindow::event(QEvent* event)
+{
+    if (event->type() == PaintRequest()) {
+        paintPending = false;
+        DeliverPaint();
+        return true;
+    }
+    return QWindow::event(event);
+}
+
+// The description gives the outer frame's place and size; the window
+// manager's frame is known only once the window is mapped, so the client
+// area is placed and fitted then. Without a frame the client area is the
+// whole of it.
+void TFormWindow::FitOuterFrame()
+{
+    frameFitted = true;
+    const QMargins frame = frameMargins();
+    if (frame.isNull())
+        return;
+    const QPoint outerPosition = form.Internals().framePosition;
+    const QSize outerSize = form.Internals().outerSize;
+    setGeometry(outerPosition.x() + frame.left(), outerPosition.y() + frame.top(),
+                std::max(outerSize.width() - frame.left() - frame.right(), 1),
+                std::max(outerSize.height() - frame.top() - frame.bottom(), 1));
+}
+
+void TFormWindow::DeliverResizeIfChanged()
+{
+    const QSize clientSize(form.ClientWidth(), form.ClientHeight());
+    if (form.Internals().reportedClientSize == clientSize)
+        return;
+    form.Internals().reportedClientSize = clientSize;
+    Application->Dispatch(form.Internals().onResize, &form, "OnResize");
+}
+
+void TFormWindow::DeliverPaint()
+{
+    if (!CanDraw())
+        return;
+    DeliverResizeIfChanged(); // the first paint, or one after a hidden resize
+    if (CanDraw())
+        Application->Dispatch(form.Internals().onPaint, &form, "OnPaint");
+}
+
+void TFormWindow::ShowBackgroundColour()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !handle())
+        return;
+    xcb_connection_t* connection = x11->connection();
+    const auto window = static_cast<xcb_window_t>(winId());
+    const uint32_t pixel = form.Internals().backgroundColour.rgb() & 0xFFFFFFu;
+    xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXEL, &pixel);
+    xcb_clear_area(connection, 0, window, 0, 0, 0, 0);
+    xcb_flush(connection);
+}
+
+// ---- the form -------------------------------------------------------------
+
+TForm::TForm(TObject*) : impl(std::make_unique<Impl>(*this)) {}
+
+TForm::~TForm() = default;
+
+int TForm::ClientWidth() const
+{
+    return qRound(impl->window.width() * impl->window.devicePixelRatio());
+}
+
+int TForm::ClientHeight() const
+{
+    return qRound(impl->window.height() * impl->window.devicePixelRatio());
+}
+
+std::string TForm::Caption() const { return impl->window.title().toStdString(); }
+
+void TForm::Invalidate() { impl->window.Invalidate(); }
+
+void TForm::PublishHandler(const std::string& name, TNotifyEvent handler)
+{
+    impl->handlers[name] = std::move(handler);
+}
+
+void TForm::Publish(const std::string& name, TTimer*& component)
+{
+    impl->componentFields[name] = &component;
+}
+
+namespace {
+
+int ToInteger(const std::string& value)
+{
+    int result = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), result);
+    if (error != std::errc() || end != value.data() + value.size())
+        throw EReadError("Invalid property value");
+    return result;
+}
+
+bool ToBoolean(const std::string& value)
+{
+    if (value == "True")
+        return true;
+    if (value == "False")
+        return false;
+    throw EReadError("Invalid property value");
+}
+
+QColor ToColour(const std::string& value)
+{
+    if (value == "ButtonFace")
+        return QGuiApplication::palette().color(QPalette::Button);
+    const QColor colour(QString::fromStdString(value));
+    if (!colour.isValid())
+        throw EReadError("Invalid property value");
+    return colour;
+}
+
+const TNotifyEvent& FindHandler(const std::map<std::string, TNotifyEvent>& handlers, const std::string& name)
+{
+    const auto found = handlers.find(name);
+    if (found == handlers.end())
+        throw EReadError("Invalid property value");
+    return found->second;
+}
+
+// Applies one property, turning any failure into the reader's message.
+template <class Apply>
+void ReadProperty(const TDescribedObject& object, const std::string& property, Apply apply)
+{
+    try {
+        apply();
+    } catch (const std::exception& error) {
+        throw EReadError("Error reading " + object.Name + "." + property + ": " + error.what());
+    }
+}
+
+} // namespace
+
+void TForm::ReadDescription(const std::string& resourceName)
+{
+    QFile resource(":/" + QString::fromStdString(resourceName));
+    if (!resource.open(QIODevice::ReadOnly))
+        throw EReadError("Resource " + resourceName + " not found");
+    const QByteArray text = resource.readAll();
+    const TDescribedObject description = ParseDescription(std::string_view(text.constData(), text.size()));
+
+    QWindow& window = impl->window;
+    for (const auto& [property, value] : description.Properties) {
+        ReadProperty(description, property, [&, &property = property, &value = value] {
+            if (property == "Left")
+                impl->framePosition.setX(ToInteger(value));
+            else if (property == "Top")
+                impl->framePosition.setY(ToInteger(value));
+            else if (property == "Width")
+                impl->outerSize.setWidth(ToInteger(value));
+            else if (property == "Height")
+                impl->outerSize.setHeight(ToInteger(value));
+            else if (property == "Caption")
+                window.setTitle(QString::fromStdString(value));
+            else if (property == "Color")
+                impl->backgroundColour = ToColour(value);
+            else if (property == "Icon") {
+                const QIcon icon(":/" + QString::fromStdString(value));
+                if (icon.isNull())
+                    throw EReadError("Icon " + value + " not found");
+                window.setIcon(icon);
+                if (QGuiApplication::windowIcon().isNull())
+                    QGuiApplication::setWindowIcon(icon);
+            } else if (property == "OnCreate")
+                impl->onCreate = FindHandler(impl->handlers, value);
+            else if (property == "OnDestroy")
+                impl->onDestroy = FindHandler(impl->handlers, value);
+            else if (property == "OnPaint")
+                impl->onPaint = FindHandler(impl->handlers, value);
+            else if (property == "OnResize")
+                impl->onResize = FindHandler(impl->handlers, value);
+            else
+                throw EReadError("Property " + property + " does not exist");
+        });
+    }
+
+    // Until a window manager's frame is known the client area is the frame.
+    window.setGeometry(QRect(impl->framePosition, impl->outerSize));
+    window.create();
+
+    for (const TDescribedObject& child : description.Children) {
+        const auto field = impl->componentFields.find(child.Name);
+        if (field == impl->componentFields.end())
+            throw EReadError("Error reading " + description.Name + ": class for " + child.Name + " not found");
+        TTimer& timer = *impl->components.emplace_back(std::make_unique<TTimer>());
+        *field->second = &timer;
+        for (const auto& [property, value] : child.Properties) {
+            ReadProperty(child, property, [&, &property = property, &value = value] {
+                if (property == "Interval")
+                    timer.SetInterval(static_cast<unsigned>(ToInteger(value)));
+                else if (property == "Enabled")
+                    timer.SetEnabled(ToBoolean(value));
+                else if (property == "OnTimer")
+                    timer.SetOnTimer(FindHandler(impl->handlers, value));
+                else
+                    throw EReadError("Property " + property + " does not exist");
+            });
+        }
+    }
+}
+
+void TForm::DoCreate()
+{
+    impl->created = true;
+    Application->Dispatch(impl->onCreate, this, "OnCreate");
+}
+
+void TForm::Show()
+{
+    impl->window.show();
+}
+
+void TForm::Release()
+{
+    if (impl->released)
+        return;
+    impl->released = true;
+    impl->window.hide();
+    if (impl->created)
+        Application->Dispatch(impl->onDestroy, this, "OnDestroy");
+    impl->window.destroy();
+    impl->components.clear();
+}

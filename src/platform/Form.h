@@ -1,0 +1,50 @@
+#pragma once
+#include "Object.h"
+
+#include <memory>
+#include <string>
+
+class TApplication;
+class TTimer;
+
+// A top-level window built from a description in the program's resources.
+// Its events (OnCreate, OnDestroy, OnPaint, OnResize) and its components are
+// bound by the names the description gives.
+class TForm : public TObject {
+public:
+    explicit TForm(TObject* owner);
+    ~TForm() override;
+
+    // Size of the client area in device pixels.
+    int ClientWidth() const;
+    int ClientHeight() const;
+    std::string Caption() const;
+
+    // Marks the whole client area invalid, without erasing it, so that a
+    // paint event follows.
+    void Invalidate();
+
+    struct Impl;
+    Impl& Internals() { return *impl; }
+
+protected:
+    template <class TFormClass>
+    void Publish(const std::string& name, void (TFormClass::*handler)(TObject*))
+    {
+        PublishHandler(name, [this, handler](TObject* sender) { (static_cast<TFormClass*>(this)->*handler)(sender); });
+    }
+    void Publish(const std::string& name, TTimer*& component);
+
+    // Applies the named description: properties, the platform window (still
+    // hidden), then the components with their handlers.
+    void ReadDescription(const std::string& resourceName);
+
+private:
+    friend class TApplication;
+    void PublishHandler(const std::string& name, TNotifyEvent handler);
+    void DoCreate();
+    void Show();
+    void Release();
+
+    std::unique_ptr<Impl> impl;
+};

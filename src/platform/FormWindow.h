@@ -1,0 +1,57 @@
+#pragma once
+// Qt side of TForm, shared by the layer's own sources only.
+#include "Form.h"
+#include "Timer.h"
+
+#include <QColor>
+#include <QPoint>
+#include <QSize>
+#include <QWindow>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+class TFormWindow : public QWindow {
+public:
+    explicit TFormWindow(TForm& form);
+
+    // Paints the description's background colour where GL draws nothing.
+    void ShowBackgroundColour();
+    void Invalidate();
+
+protected:
+    void exposeEvent(QExposeEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void FitOuterFrame();
+    void DeliverResizeIfChanged();
+    void DeliverPaint();
+    bool CanDraw() const;
+    static QEvent::Type PaintRequest();
+
+    TForm& form;
+    bool frameFitted = false;
+    bool paintPending = false;
+};
+
+struct TForm::Impl {
+    explicit Impl(TForm& form) : window(form) {}
+
+    TFormWindow window;
+    QPoint framePosition;
+    QSize outerSize{320, 240};
+    QColor backgroundColour;
+    std::optional<QSize> reportedClientSize;
+
+    std::map<std::string, TNotifyEvent> handlers;
+    std::map<std::string, TTimer**> componentFields;
+    std::vector<std::unique_ptr<TTimer>> components;
+
+    TNotifyEvent onCreate, onDestroy, onPaint, onResize;
+    bool created = false;
+    bool released = false;
+};

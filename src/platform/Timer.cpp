@@ -1,0 +1,96 @@
+#include "Timer.h"
+
+#include "Application.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QTimerEvent>
+
+namespace {
+bool failToStart = false;
+}
+
+// A tick is handed to the loop as a low-priority posted event, at most one
+// waiting at a time: late ticks merge, and a handler that opens a nested loop
+// (the error box) does not hold up the next tick as a Qt timer event would.
+struct TTimer::Impl : QObject {
+    explicit Impl(TTimer& owner) : owner(owner) {}
+
+    static QEvent::Type TickEvent()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    void timerEvent(QTimerEvent* event) override
+    {
+        if (event->timerId() != timerId || tickPending)
+            return;
+        tickPending = true;
+        QCoreApplication::postEvent(this, new QEvent(TickEvent()), Qt::LowEventPriority);
+    }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() != TickEvent())
+            return QObject::event(event);
+        tickPending = false;
+        if (timerId != 0 && onTimer && !Application->ShuttingDown())
+            Application->Dispatch(onTimer, &owner, "OnTimer");
+        return true;
+    }
+
+    TTimer& owner;
+    unsigned interval = 1000;
+    bool enabled = true;
+    TNotifyEvent onTimer;
+    int timerId = 0;
+    bool tickPending = false;
+};
+
+TTimer::TTimer() : impl(std::make_unique<Impl>(*this)) {}
+
+TTimer::~TTimer()
+{
+    if (impl->timerId != 0)
+        impl->killTimer(impl->timerId);
+}
+
+unsigned TTimer::Interval() const { return impl->interval; }
+bool TTimer::Enabled() const { return impl->enabled; }
+
+void TTimer::SetInterval(unsigned milliseconds)
+{
+    impl->interval = milliseconds;
+    UpdateTimer();
+}
+
+void TTimer::SetEnabled(bool enabled)
+{
+    impl->enabled = enabled;
+    UpdateTimer();
+}
+
+void TTimer::SetOnTimer(TNotifyEvent handler)
+{
+    impl->onTimer = std::move(handler);
+    UpdateTimer();
+}
+
+void TTimer::SetFailToStartForTesting(bool fail) { failToStart = fail; }
+
+void TTimer::UpdateTimer()
+{
+    if (impl->timerId != 0) {
+        impl->killTimer(impl->timerId);
+        impl->timerId = 0;
+    }
+    if (!impl->enabled || impl->interval == 0 || !impl->onTimer)
+        return;
+    // A precise timer keeps the 50 ms steps even; Qt never queues up
+    // missed timer events, so late ticks merge as they should.
+    impl->timerId = failToStart ? 0 : impl->startTimer(static_cast<int>(impl->interval), Qt::PreciseTimer);
+    if (impl->timerId == 0)
+        throw EOutOfResources("Not enough timers available");
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include "Object.h"
+
+#include <memory>
+
+// A message-driven timer. Its ticks arrive through the event loop on the main
+// thread; ticks that fall due while the loop is busy are merged into one.
+class TTimer : public TObject {
+public:
+    TTimer();
+    ~TTimer() override;
+
+    unsigned Interval() const;
+    void SetInterval(unsigned milliseconds);
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+    void SetOnTimer(TNotifyEvent handler);
+
+    // Test seam: while set, starting a platform timer fails as it does when
+    // the system has none left.
+    static void SetFailToStartForTesting(bool fail);
+
+private:
+    void UpdateTimer();
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};

@@ -1,0 +1,3 @@
+#include "uTexture.h"
+
+void LoadBitmapTexture(const std::string&, TGLTexture&) {}

@@ -1,0 +1,64 @@
+#pragma once
+// Starting the greeting (or its probe build) on a test display.
+#include "desktop.h"
+
+#include <fstream>
+#include <memory>
+
+namespace desktop {
+
+inline const char* const Caption = "C Новым 2012 Годом! (форумчанам от Юфли)";
+inline const char* const CaptionPattern = "^C Новым 2012 Годом";
+
+struct GreetingOptions {
+    bool probe = true;
+    long stopTicks = -1;
+    long throwTick = -1;
+    bool failTimer = false;
+    std::map<std::string, std::string> env;
+    std::string folder;   // working folder; by default one with six empty pictures
+};
+
+// A folder whose images/1.bmp to 6.bmp are empty files: they load as 0 x 0
+// pictures, so every face is plain white.
+inline std::string FolderWithEmptyPictures()
+{
+    const std::string folder = TemporaryFolder();
+    Run("mkdir -p " + folder + "/images");
+    for (int k = 1; k <= 6; ++k)
+        std::ofstream(folder + "/images/" + std::to_string(k) + ".bmp");
+    return folder;
+}
+
+class Greeting {
+public:
+    Greeting(const Display& display, GreetingOptions options = {})
+    {
+        const std::string folder = options.folder.empty() ? FolderWithEmptyPictures() : options.folder;
+        tracePath = TemporaryFolder() + "/trace";
+        auto env = options.env;
+        env.emplace("DISPLAY", display.Name());
+        env["GREETING_PROBE_TRACE"] = tracePath;
+        env["GREETING_PROBE_STOP_TICKS"] = std::to_string(options.stopTicks);
+        env["GREETING_PROBE_THROW_TICK"] = std::to_string(options.throwTick);
+        env["GREETING_PROBE_FAIL_TIMER"] = options.failTimer ? "1" : "0";
+        const std::string program = BuildDir() + (options.probe ? "/tests/greeting-probe" : "/greeting");
+        process = std::make_unique<Process>(std::vector<std::string>{program}, env, folder);
+    }
+
+    Process& Proc() { return *process; }
+    std::vector<std::string> Trace() const { return ReadLines(tracePath); }
+    size_t Count(const std::string& prefix) const
+    {
+        size_t count = 0;
+        for (const std::string& line : Trace())
+            count += line.rfind(prefix, 0) == 0;
+        return count;
+    }
+
+private:
+    std::string tracePath;
+    std::unique_ptr<Process> process;
+};
+
+} // namespace desktop

@@ -1,0 +1,75 @@
+// The greeting with a test observer attached. Linked with the program's own
+// main and window; it watches the handlers through the layer's event hook
+// and, as the environment asks, stops the timer or throws from a handler.
+//
+//   GREETING_PROBE_TRACE=FILE     one line per handler: "<event> <begin|end> <AngleY> <AngleZ> <W>x<H>"
+//   GREETING_PROBE_STOP_TICKS=N   disable Timer1 after N ticks (0: right after FormCreate)
+//   GREETING_PROBE_THROW_TICK=N   the N-th tick throws before the handler runs
+//   GREETING_PROBE_FAIL_TIMER=1   no platform timer can be started
+#include "Unit1.h"
+#include "platform/Application.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <fpu_control.h>
+#endif
+
+namespace {
+
+FILE* trace = nullptr;
+long stopAfterTicks = -1;
+long throwAtTick = -1;
+long ticks = 0;
+#if defined(__i386__) || defined(__x86_64__)
+// Bit 6 of the x87 control word is reserved and reads back as set.
+constexpr unsigned FpuMeaningfulBits = 0x1F3F;
+#endif
+
+long EnvNumber(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::strtol(value, nullptr, 10) : -1;
+}
+
+void Observe(const char* eventName, TObject*, bool after)
+{
+    const std::string event = eventName;
+    if (event == "OnTimer" && !after && ++ticks == throwAtTick)
+        throw std::runtime_error("Probe failure at tick " + std::to_string(ticks));
+
+    if (trace) {
+        const int width = Form1 ? Form1->ClientWidth() : 0;
+        const int height = Form1 ? Form1->ClientHeight() : 0;
+        std::fprintf(trace, "%s %s %d %d %dx%d\n", eventName, after ? "end" : "begin", AngleY, AngleZ, width, height);
+#if defined(__i386__) || defined(__x86_64__)
+        if (event == "OnCreate" && !after) {
+            fpu_control_t controlWord;
+            _FPU_GETCW(controlWord);
+            std::fprintf(trace, "fpu %#x\n", static_cast<unsigned>(controlWord & FpuMeaningfulBits));
+        }
+#endif
+        std::fflush(trace);
+    }
+
+    const bool stopNow = (event == "OnCreate" && after && stopAfterTicks == 0) ||
+                         (event == "OnTimer" && after && ticks == stopAfterTicks);
+    if (stopNow && Form1 && Form1->Timer1)
+        Form1->Timer1->SetEnabled(false);
+}
+
+const bool installed = [] {
+    if (const char* path = std::getenv("GREETING_PROBE_TRACE"))
+        trace = std::fopen(path, "w");
+    stopAfterTicks = EnvNumber("GREETING_PROBE_STOP_TICKS");
+    throwAtTick = EnvNumber("GREETING_PROBE_THROW_TICK");
+    if (EnvNumber("GREETING_PROBE_FAIL_TIMER") == 1)
+        TTimer::SetFailToStartForTesting(true);
+    TApplication::SetEventObserverForTesting(Observe);
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,305 @@
+// The greeting's window on a real X display with openbox, looked at with the
+// same tools a person's eyes stand in for: xprop, xwininfo, screenshots.
+#include "greeting_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+using namespace desktop;
+
+namespace {
+
+const Display& Desktop()
+{
+    static Display display;
+    return display;
+}
+
+// The bounding box of the white pixels of a screenshot.
+Rect WhiteBox(const Image& image)
+{
+    int left = image.width, top = image.height, right = -1, bottom = -1;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (Near(image.At(x, y), 255, 255, 255, 0)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// At angles 0 only the front face is seen: the middle third of the client
+// area, white, on sky blue.
+void ExpectFrontFaceInMiddleThird(const Image& image)
+{
+    ASSERT_GT(image.width, 30);
+    ASSERT_GT(image.height, 30);
+    for (const auto& [x, y] : {std::pair{1, 1}, {image.width - 2, 1}, {1, image.height - 2}, {image.width - 2, image.height - 2}})
+        EXPECT_TRUE(IsSky(image.At(x, y))) << "corner " << x << "," << y;
+    const Rect box = WhiteBox(image);
+    EXPECT_NEAR(box.x, image.width / 3.0, 1.5);
+    EXPECT_NEAR(box.y, image.height / 3.0, 1.5);
+    EXPECT_NEAR(box.width, image.width / 3.0, 1.5);
+    EXPECT_NEAR(box.height, image.height / 3.0, 1.5);
+    // Solid inside, sky just outside.
+    for (int y = box.y + 1; y < box.y + box.height - 1; y += 3)
+        for (int x = box.x + 1; x < box.x + box.width - 1; x += 3)
+            ASSERT_TRUE(Near(image.At(x, y), 255, 255, 255, 0)) << x << "," << y;
+    EXPECT_TRUE(IsSky(image.At(box.x - 2, box.y + box.height / 2)));
+    EXPECT_TRUE(IsSky(image.At(box.x + box.width + 1, box.y + box.height / 2)));
+}
+
+bool HasLine(const Greeting& greeting, const std::string& prefix) { return greeting.Count(prefix) > 0; }
+
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> fields;
+    for (std::string field; in >> field;)
+        fields.push_back(field);
+    return fields;
+}
+
+void Resize(const std::string& window, int width, int height)
+{
+    Desktop().Run("xdotool windowsize " + window + " " + std::to_string(width) + " " + std::to_string(height));
+}
+
+// Ctrl+C in an error box, as a user reporting it would; the text the
+// clipboard then holds (once it holds `expected` somewhere in it).
+std::string CopyFromBox(const std::string& box, const std::string& expected)
+{
+    std::string copied;
+    Eventually([&] {
+        Desktop().Run("xdotool windowactivate --sync " + box + " key ctrl+c");
+        copied = Desktop().Run("xclip -o -selection clipboard").output;
+        return copied.find(expected) != std::string::npos;
+    }, 5s);
+    return copied;
+}
+
+} // namespace
+
+TEST(Window, OpensWithItsCaptionBoundsNameAndIcon)
+{
+    Greeting greeting(Desktop(), {.probe = false});
+    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    ASSERT_FALSE(window.empty()) << greeting.Proc().Stderr();
+
+    EXPECT_EQ(Property(Desktop(), window, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"" + std::string(Caption) + "\"\n");
+    EXPECT_EQ(std::string(Caption).substr(0, 2), "\x43 ") << "the caption starts with the Latin C";
+    EXPECT_EQ(Property(Desktop(), window, "WM_CLASS"), "WM_CLASS(STRING) = \"greeting\", \"greeting\"\n");
+
+    Rect frame;
+    EXPECT_TRUE(Eventually([&] {
+        frame = FrameGeometry(Desktop(), window);
+        return frame.x == 242 && frame.y == 164 && frame.width == 380 && frame.height == 324;
+    }, 5s)) << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
+
+    const std::string icon = Property(Desktop(), window, "_NET_WM_ICON");
+    EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon.substr(0, 200);
+
+    const std::string actions = Property(Desktop(), window, "_NET_WM_ALLOWED_ACTIONS");
+    for (const char* action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ"})
+        EXPECT_NE(actions.find(action), std::string::npos) << action;
+}
+
+TEST(Window, FirstFrameShowsOnlyTheFrontFaceOnSkyBlue)
+{
+    Greeting greeting(Desktop(), {.stopTicks = 0});
+    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnPaint end"); }));
+    ExpectFrontFaceInMiddleThird(SteadyScreenshot(Desktop(), window));
+
+    // Create, then the first resize, before the first paint.
+    std::vector<std::string> events;
+    for (const std::string& line : greeting.Trace())
+        if (line.find(" begin") != std::string::npos)
+            events.push_back(Fields(line)[0]);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0], "OnCreate");
+    EXPECT_EQ(events[1], "OnResize");
+    EXPECT_EQ(events[2], "OnPaint");
+    // Floating-point exceptions were masked before the window existed.
+    EXPECT_TRUE(HasLine(greeting, "fpu 0x133f"));
+}
+
+TEST(Window, AnglesAreNinetyAfterThirtyTicks)
+{
+    Greeting greeting(Desktop(), {.stopTicks = 30});
+    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") == 30; }))
+        << greeting.Count("OnTimer end") << " ticks; " << greeting.Proc().Stderr();
+    ASSERT_TRUE(Eventually([&] { return Fields(greeting.Trace().back())[0] == "OnPaint"; }));
+    const auto last = Fields(greeting.Trace().back());
+    EXPECT_EQ(last[2], "90");
+    EXPECT_EQ(last[3], "90");
+}
+
+TEST(Window, SquareClientShowsTheCubeUndistorted)
+{
+    Greeting greeting(Desktop(), {.stopTicks = 0});
+    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnPaint end"); }));
+    Resize(window, 300, 300);
+    ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnResize end 0 0 300x300"); }));
+    const Image image = SteadyScreenshot(Desktop(), window);
+    ASSERT_EQ(image.width, 300);
+    ASSERT_EQ(image.height, 300);
+    ExpectFrontFaceInMiddleThird(image);
+    const Rect box = WhiteBox(image);
+    EXPECT_EQ(box.width, box.height);
+}
+
+TEST(Window, ClientWithoutHeightNeitherCrashesNorLeavesGarbage)
+{
+    Greeting greeting(Desktop(), {.stopTicks = 0});
+    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnPaint end"); }));
+    // X has no zero-sized windows; the smallest client is one pixel high.
+    Resize(window, 300, 1);
+    ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnResize end 0 0 300x1"); }));
+    ASSERT_TRUE(Eventually([&] { return Fields(greeting.Trace().back())[0] == "OnPaint"; }));
+    EXPECT_TRUE(greeting.Proc().Running());
+
+    Resize(window, 240, 240);
+    ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnResize end 0 0 240x240"); }));
+    ExpectFrontFaceInMiddleThird(SteadyScreenshot(Desktop(), window));
+}
+
+TEST(Window, MinimisingStopsDrawingTheTimerGoesOnAndRestoringResumes)
+{
+    Greeting greeting(Desktop());
+    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 3; }));
+
+    Desktop().Run("xdotool windowminimize " + window);
+    ASSERT_TRUE(Eventually([&] { return !WindowExists(Desktop(), CaptionPattern); }));
+    std::this_thread::sleep_for(200ms); // a paint already under way may finish
+    const size_t seen = greeting.Trace().size();
+    std::this_thread::sleep_for(1s);
+    const auto whileHidden = greeting.Trace();
+    size_t ticks = 0;
+    for (size_t i = seen; i < whileHidden.size(); ++i) {
+        EXPECT_EQ(whileHidden[i].rfind("OnTimer", 0), 0u) << whileHidden[i];
+        ticks += whileHidden[i].rfind("OnTimer end", 0) == 0;
+    }
+    EXPECT_GE(ticks, 10u) << greeting.Proc().Stderr();
+    ASSERT_TRUE(greeting.Proc().Running());
+
+    Desktop().Run("xdotool windowactivate " + window);
+    ASSERT_TRUE(Eventually([&] {
+        const auto lines = greeting.Trace();
+        return std::any_of(lines.begin() + whileHidden.size(), lines.end(),
+                           [](const std::string& line) { return line.rfind("OnPaint end", 0) == 0; });
+    }));
+    const auto after = greeting.Trace();
+    for (size_t i = seen; i < after.size(); ++i)
+        EXPECT_EQ(after[i].find("OnResize"), std::string::npos) << "restoring resized: " << after[i];
+}
+
+TEST(Window, ClosingRunsTheDestroyHandlerOnceAndExitsWithZero)
+{
+    Greeting greeting(Desktop());
+    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 3; }));
+    Desktop().Run("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4");
+    const auto exitCode = greeting.Proc().Wait(10s);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << greeting.Proc().Stderr();
+
+    const auto lines = greeting.Trace();
+    EXPECT_EQ(greeting.Count("OnDestroy begin"), 1u);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(Fields(lines[lines.size() - 2])[0] + " " + Fields(lines[lines.size() - 2])[1], "OnDestroy begin");
+    EXPECT_EQ(Fields(lines.back())[0] + " " + Fields(lines.back())[1], "OnDestroy end");
+}
+
+TEST(Window, ExceptionFromAHandlerIsShownAndTheLoopGoesOn)
+{
+    Greeting greeting(Desktop(), {.throwTick = 5});
+    const std::string box = WaitForWindow(Desktop(), "^greeting-probe$");
+    ASSERT_FALSE(box.empty()) << "no error box titled with the application title";
+
+    // Ticks and paints go on while the box is open.
+    const size_t ticksAtBox = greeting.Count("OnTimer end");
+    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") > ticksAtBox + 5; }));
+
+    const std::string copied = CopyFromBox(box, "Probe");
+    EXPECT_EQ(copied, "Probe failure at tick 5.");
+
+    Desktop().Run("xdotool windowactivate --sync " + box + " key Return");
+    ASSERT_TRUE(Eventually([&] { return !WindowExists(Desktop(), "^greeting-probe$"); }));
+    const size_t ticksAfterBox = greeting.Count("OnTimer end");
+    EXPECT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") > ticksAfterBox + 5; }));
+    EXPECT_TRUE(WindowExists(Desktop(), CaptionPattern));
+    EXPECT_TRUE(greeting.Proc().Running());
+}
+
+TEST(Window, TimerThatCannotStartEndsWithApplicationError)
+{
+    Greeting greeting(Desktop(), {.failTimer = true});
+    const std::string box = WaitForWindow(Desktop(), "^Application Error$");
+    ASSERT_FALSE(box.empty()) << greeting.Proc().Stderr();
+    const std::string copied = CopyFromBox(box, "Timer1");
+    EXPECT_NE(copied.find("Error reading Timer1.OnTimer: Not enough timers available."), std::string::npos) << copied;
+    EXPECT_FALSE(WindowExists(Desktop(), CaptionPattern));
+
+    Desktop().Run("xdotool windowactivate --sync " + box + " key Return");
+    const auto exitCode = greeting.Proc().Wait(10s);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 1);
+    EXPECT_EQ(greeting.Count("OnCreate"), 0u);
+    EXPECT_EQ(greeting.Count("OnDestroy"), 0u);
+}
+
+TEST(Window, ScaledDesktopStillMapsTheViewOntoTheWholeClientArea)
+{
+    Greeting greeting(Desktop(), {.stopTicks = 0, .env = {{"QT_SCALE_FACTOR", "2"}}});
+    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnPaint end"); }));
+    const Image image = SteadyScreenshot(Desktop(), window);
+    EXPECT_GT(image.width, 600) << "the client area is in device pixels";
+    ExpectFrontFaceInMiddleThird(image);
+}
+
+TEST(Environment, NoReachableDisplayGivesOneLineAndExitCodeOne)
+{
+    for (const char* display : {"\x01", "", ":4242"}) {
+        Process greeting({BuildDir() + "/greeting"}, {{"DISPLAY", display}, {"WAYLAND_DISPLAY", "\x01"}, {"QT_QPA_PLATFORM", "\x01"}},
+                         FolderWithEmptyPictures());
+        const auto exitCode = greeting.Wait(10s);
+        ASSERT_TRUE(exitCode.has_value());
+        EXPECT_EQ(*exitCode, 1) << "DISPLAY=" << display;
+        const std::string message = greeting.Stderr();
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_NE(message.find("display"), std::string::npos) << message;
+    }
+}
+
+TEST(Environment, DisplayWithoutGLXStillOpensTheWindow)
+{
+    const Display plain(true, {"-extension", "GLX"});
+    for (const char* integration : {"none", "\x01"}) {
+        Greeting greeting(plain, {.stopTicks = 0, .env = {{"QT_XCB_GL_INTEGRATION", integration}}});
+        const std::string window = WaitForWindow(plain, CaptionPattern);
+        ASSERT_FALSE(window.empty()) << greeting.Proc().Stderr();
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(greeting.Proc().Running()) << greeting.Proc().Stderr();
+        if (std::string(integration) == "none") {
+            // No GL at all: the window shows its plain background colour.
+            const Image image = SteadyScreenshot(plain, window);
+            ASSERT_GT(image.width, 0);
+            const std::uint8_t* first = image.At(0, 0);
+            EXPECT_FALSE(IsSky(first));
+            EXPECT_TRUE(Near(image.At(image.width / 2, image.height / 2), first[0], first[1], first[2], 0));
+            EXPECT_GT(first[0] + first[1] + first[2], 0) << "background left black";
+        }
+        plain.Run("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4");
+        EXPECT_EQ(greeting.Proc().Wait(10s), std::optional<int>(0));
+    }
+}

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing the greeting needs (Debian 12).
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config g++
+  qt6-base-dev libgl-dev libgl1-mesa-dri libxcb1-dev
+  libgtest-dev libbenchmark-dev libstb-dev
+  clang libclang-rt-14-dev
+  xvfb xauth openbox xdotool x11-utils imagemagick xclip
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+echo "Installing: ${missing[*]}"
+"${as_root[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts the greeting from a folder with its pictures.
+# Without a display it runs on a virtual one for a few seconds and saves a
+# screenshot instead.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/tools/install-deps.sh"
+bash "$root/tools/build.sh" -DGREETING_TESTS=OFF
+cd "$root/build/greeting-folder"
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  exec "$root/build/greeting"
+fi
+
+echo "No display here: running the greeting on a virtual one for a few seconds."
+shot="$root/build/greeting-screenshot.png"
+display=:$(( 90 + RANDOM % 100 ))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null || true' EXIT
+for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+DISPLAY=$display openbox --sm-disable >/dev/null 2>&1 &
+sleep 0.5
+DISPLAY=$display "$root/build/greeting" &
+greeting=$!
+sleep 4
+DISPLAY=$display import -window root "$shot"
+kill $greeting 2>/dev/null || true
+echo "Screenshot saved to $shot"
