@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <string>
+
 TForm1* Form1 = nullptr;
 
 HWindowSurface WindowDC = nullptr;
@@ -54,6 +56,14 @@ void TForm1::FormCreate(TObject*)
     // a picture whose row is not a multiple of 4 bytes would read past it.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glEnable(GL_DEPTH_TEST);
+
+    // The filters come first: if a picture fails to load, the ones before
+    // it must still show, and the default minification filter would ask for
+    // mipmap levels that are never made.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    for (int face = 1; face <= 6; ++face)
+        LoadBitmapTexture("images/" + std::to_string(face) + ".bmp", FaceTextures[face - 1]);
 }
 
 void TForm1::FormDestroy(TObject*)

@@ -1,3 +1,11 @@
 #include "uTexture.h"
 
-void LoadBitmapTexture(const std::string&, TGLTexture&) {}
+#include "bmp/BmpReader.h"
+
+void LoadBitmapTexture(const std::string& FileName, TGLTexture& Texture)
+{
+    bmp::Picture picture = bmp::Decode(bmp::ReadWholeFile(FileName));
+    Texture.Height = picture.Height;
+    Texture.Width = picture.Width;
+    Texture.Data = std::move(picture.Rgb);
+}

@@ -1,0 +1,387 @@
+#include "BmpReader.h"
+
+#include "ByteCursor.h"
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+namespace bmp {
+
+EOutOfMemory::EOutOfMemory() : Error("System Error.  Code: 12.\n" + std::string(std::strerror(ENOMEM))) {}
+
+namespace {
+
+enum Compression : std::uint32_t { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 };
+
+struct Header {
+    std::uint32_t size = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0; // negative: rows stored top-down
+    std::uint16_t planes = 0;
+    std::uint16_t bitCount = 0;
+    std::uint32_t compression = Rgb;
+    std::uint32_t coloursUsed = 0;
+    std::array<std::uint32_t, 3> masks{};
+    bool masksInHeader = false;
+    bool core = false; // 12-byte header: 3-byte colour table entries
+};
+
+struct Colour {
+    std::uint8_t r = 0, g = 0, b = 0;
+};
+
+// One colour per possible index; indices past the file's table are black.
+using Palette = std::array<Colour, 256>;
+
+struct Layout {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool topDown = false;
+};
+
+// ---- headers --------------------------------------------------------------
+
+void ReadFileHeader(ByteCursor& file)
+{
+    if (!file.Has(14))
+        throw EReadError();
+    if (file.U8() != 'B' || file.U8() != 'M')
+        throw EInvalidGraphic();
+    file.Skip(12); // file size, two reserved words, pixel offset (read later)
+}
+
+bool IsWindowsInfoHeader(std::uint32_t size)
+{
+    return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+Header ReadInfoHeader(ByteCursor& file)
+{
+    Header header;
+    if (!file.Has(4))
+        throw EInvalidGraphic();
+    header.size = file.U32();
+    const bool os2 = header.size >= 16 && header.size <= 64 && !IsWindowsInfoHeader(header.size);
+    if (header.size != 12 && !os2 && !IsWindowsInfoHeader(header.size))
+        throw EInvalidGraphic();
+    if (!file.Has(header.size - 4))
+        throw EInvalidGraphic();
+    ByteCursor fields(file.Take(header.size - 4));
+
+    if (header.size == 12) {
+        header.core = true;
+        header.width = fields.U16();
+        header.height = fields.U16();
+        header.planes = fields.U16();
+        header.bitCount = fields.U16();
+        return header;
+    }
+    header.width = fields.S32();
+    header.height = fields.S32();
+    header.planes = fields.U16();
+    header.bitCount = fields.U16();
+    if (fields.Has(4))
+        header.compression = fields.U32();
+    if (fields.Has(16)) {
+        fields.Skip(12); // image size and resolution are not needed
+        header.coloursUsed = fields.U32();
+    }
+    // OS/2 2.x numbers its compressions differently: 3 is Huffman, 4 is
+    // 24-bit RLE, neither of which is read here.
+    if (os2 && header.compression >= BitFields)
+        throw EInvalidGraphic();
+    if (header.size >= 52 && !os2) {
+        fields.Seek(36);
+        for (auto& mask : header.masks)
+            mask = fields.U32();
+        header.masksInHeader = true;
+    }
+    return header;
+}
+
+Layout CheckHeader(const Header& header)
+{
+    if (header.planes != 1)
+        throw EInvalidGraphic();
+    const std::uint16_t bits = header.bitCount;
+    const bool paletted = bits == 1 || bits == 4 || bits == 8;
+    const bool direct = bits == 16 || bits == 24 || bits == 32;
+    if (!paletted && !direct)
+        throw EInvalidGraphic();
+    switch (header.compression) {
+    case Rgb:
+        break;
+    case Rle8:
+        if (bits != 8 || header.height < 0)
+            throw EInvalidGraphic();
+        break;
+    case Rle4:
+        if (bits != 4 || header.height < 0)
+            throw EInvalidGraphic();
+        break;
+    case BitFields:
+        if (bits != 16 && bits != 32)
+            throw EInvalidGraphic();
+        break;
+    default: // JPEG, PNG and the rest
+        throw EInvalidGraphic();
+    }
+
+    const std::int64_t width = header.width;
+    const std::int64_t height = header.height < 0 ? -header.height : header.height;
+    if (width <= 0 || height <= 0)
+        throw EInvalidGraphic();
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MaxPixels)
+        throw EOutOfMemory();
+    return {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), header.height < 0};
+}
+
+// ---- masks and colour table -------------------------------------------------
+
+struct Channel {
+    std::uint32_t mask = 0;
+    int shift = 0;
+    std::uint32_t maximum = 0; // mask >> shift
+
+    explicit Channel(std::uint32_t m) : mask(m)
+    {
+        if (mask == 0)
+            return;
+        shift = std::countr_zero(mask);
+        maximum = mask >> shift;
+        if ((maximum & (maximum + 1)) != 0) // bits not in one run
+            throw EInvalidGraphic();
+    }
+
+    // The channel's value scaled to 0..255, rounded to nearest.
+    std::uint8_t Of(std::uint32_t pixel) const
+    {
+        if (maximum == 0)
+            return 0;
+        const std::uint64_t value = (pixel & mask) >> shift;
+        return static_cast<std::uint8_t>((value * 255 + maximum / 2) / maximum);
+    }
+};
+
+std::array<std::uint32_t, 3> ReadMasks(ByteCursor& file, const Header& header)
+{
+    if (header.compression != BitFields)
+        return header.bitCount == 16 ? std::array<std::uint32_t, 3>{0x7C00, 0x03E0, 0x001F}
+                                     : std::array<std::uint32_t, 3>{0xFF0000, 0x00FF00, 0x0000FF};
+    if (header.masksInHeader)
+        return header.masks;
+    if (!file.Has(12))
+        throw EReadError();
+    return {file.U32(), file.U32(), file.U32()};
+}
+
+Palette ReadColourTable(ByteCursor& file, const Header& header)
+{
+    Palette palette{};
+    const bool paletted = header.bitCount <= 8;
+    std::uint64_t entries = header.coloursUsed;
+    if (entries == 0 && paletted)
+        entries = std::uint64_t{1} << header.bitCount;
+    const std::uint64_t entrySize = header.core ? 3 : 4;
+    if (entries * entrySize > file.Remaining())
+        throw EReadError();
+    for (std::uint64_t index = 0; index < entries; ++index) {
+        const auto entry = file.Take(entrySize);
+        if (paletted && index < palette.size())
+            palette[index] = {entry[2], entry[1], entry[0]};
+    }
+    return palette;
+}
+
+// ---- pixels -----------------------------------------------------------------
+
+// Output rows are top first; the file's row r is picture row y.
+std::uint8_t* OutputRow(Picture& picture, const Layout& layout, std::int64_t fileRow)
+{
+    const std::int64_t y = layout.topDown ? fileRow : layout.height - 1 - fileRow;
+    return picture.Rgb.data() + static_cast<std::size_t>(y) * layout.width * 3;
+}
+
+void PutColour(std::uint8_t* out, const Colour& colour)
+{
+    out[0] = colour.r;
+    out[1] = colour.g;
+    out[2] = colour.b;
+}
+
+// Decodes the first `pixels` pixels of one stored row.
+void DecodeRow(std::span<const std::uint8_t> row, std::size_t pixels, std::uint16_t bits, const Palette& palette,
+               const std::array<Channel, 3>& channels, std::uint8_t* out)
+{
+    switch (bits) {
+    case 8:
+        for (std::size_t x = 0; x < pixels; ++x, out += 3)
+            PutColour(out, palette[row[x]]);
+        break;
+    case 1:
+    case 4: {
+        const unsigned perByte = 8 / bits;
+        const unsigned valueMask = (1u << bits) - 1;
+        for (std::size_t x = 0; x < pixels; ++x, out += 3) {
+            const unsigned shift = 8 - bits * (1 + x % perByte);
+            PutColour(out, palette[(row[x / perByte] >> shift) & valueMask]);
+        }
+        break;
+    }
+    case 24:
+        for (std::size_t x = 0; x < pixels; ++x, out += 3) {
+            out[0] = row[3 * x + 2];
+            out[1] = row[3 * x + 1];
+            out[2] = row[3 * x];
+        }
+        break;
+    case 16:
+        for (std::size_t x = 0; x < pixels; ++x, out += 3) {
+            const std::uint32_t pixel = row[2 * x] | row[2 * x + 1] << 8;
+            out[0] = channels[0].Of(pixel);
+            out[1] = channels[1].Of(pixel);
+            out[2] = channels[2].Of(pixel);
+        }
+        break;
+    case 32:
+        if (channels[0].mask == 0xFF0000 && channels[1].mask == 0xFF00 && channels[2].mask == 0xFF) {
+            for (std::size_t x = 0; x < pixels; ++x, out += 3) {
+                out[0] = row[4 * x + 2];
+                out[1] = row[4 * x + 1];
+                out[2] = row[4 * x];
+            }
+            break;
+        }
+        for (std::size_t x = 0; x < pixels; ++x, out += 3) {
+            const std::uint32_t pixel = row[4 * x] | row[4 * x + 1] << 8 | row[4 * x + 2] << 16 |
+                                        static_cast<std::uint32_t>(row[4 * x + 3]) << 24;
+            out[0] = channels[0].Of(pixel);
+            out[1] = channels[1].Of(pixel);
+            out[2] = channels[2].Of(pixel);
+        }
+        break;
+    }
+}
+
+void DecodeUncompressed(ByteCursor& pixels, const Header& header, const Layout& layout, const Palette& palette,
+                        const std::array<Channel, 3>& channels, Picture& picture)
+{
+    const std::uint64_t rowBits = static_cast<std::uint64_t>(layout.width) * header.bitCount;
+    const std::size_t stride = static_cast<std::size_t>((rowBits + 31) / 32 * 4);
+    for (std::int64_t fileRow = 0; fileRow < layout.height && pixels.Remaining() > 0; ++fileRow) {
+        const auto row = pixels.TakeUpTo(stride);
+        // A row cut short by the end of the file keeps its complete pixels.
+        const std::size_t complete = std::min<std::size_t>(layout.width, row.size() * 8 / header.bitCount);
+        DecodeRow(row, complete, header.bitCount, palette, channels, OutputRow(picture, layout, fileRow));
+    }
+}
+
+// RLE8 and RLE4, bottom-up. Pixels the stream skips or never reaches stay
+// black; runs past the end of a row are cut there.
+class RunLengthDecoder {
+public:
+    RunLengthDecoder(const Layout& layout, const Palette& palette, Picture& picture)
+        : layout(layout), palette(palette), picture(picture)
+    {
+        MoveTo(0, 0);
+    }
+
+    bool Done() const { return row >= layout.height; }
+    bool RowFull() const { return x >= layout.width; }
+    void Put(unsigned index)
+    {
+        PutColour(line + x * 3, palette[index]);
+        ++x;
+    }
+    void MoveTo(std::int64_t toX, std::int64_t toRow)
+    {
+        x = toX;
+        row = toRow;
+        if (!Done())
+            line = OutputRow(picture, layout, row);
+    }
+    void NextLine() { MoveTo(0, row + 1); }
+    void Delta(unsigned dx, unsigned dy) { MoveTo(x + dx, row + dy); }
+
+private:
+    const Layout& layout;
+    const Palette& palette;
+    Picture& picture;
+    std::int64_t x = 0;
+    std::int64_t row = 0;
+    std::uint8_t* line = nullptr;
+};
+
+void DecodeRunLength(ByteCursor& stream, const Header& header, const Layout& layout, const Palette& palette,
+                     Picture& picture)
+{
+    const bool fourBit = header.compression == Rle4;
+    RunLengthDecoder out(layout, palette, picture);
+    while (!out.Done() && stream.Has(2)) {
+        const unsigned count = stream.U8();
+        const unsigned value = stream.U8();
+        if (count > 0) { // a run of one value (RLE4: two alternating values)
+            for (unsigned i = 0; i < count && !out.RowFull(); ++i)
+                out.Put(fourBit ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+        } else if (value == 0) { // end of line
+            out.NextLine();
+        } else if (value == 1) { // end of picture
+            break;
+        } else if (value == 2) { // delta
+            if (!stream.Has(2))
+                break;
+            const unsigned dx = stream.U8();
+            out.Delta(dx, stream.U8());
+        } else { // absolute run of `value` pixels, padded to a 16-bit boundary
+            const std::size_t bytes = fourBit ? (value + 1) / 2 : value;
+            const auto literal = stream.TakeUpTo(bytes + bytes % 2);
+            const std::size_t available = std::min<std::size_t>(value, fourBit ? literal.size() * 2 : literal.size());
+            for (std::size_t i = 0; i < available && !out.RowFull(); ++i)
+                out.Put(fourBit ? (i % 2 == 0 ? literal[i / 2] >> 4 : literal[i / 2] & 0x0F) : literal[i]);
+            if (available < value)
+                break;
+        }
+    }
+}
+
+} // namespace
+
+Picture Decode(std::span<const std::uint8_t> bytes)
+{
+    Picture picture;
+    if (bytes.empty())
+        return picture;
+    try {
+        ByteCursor file(bytes);
+        ReadFileHeader(file);
+        const std::uint32_t pixelOffset = [&] {
+            ByteCursor offsetField(bytes.subspan(10, 4));
+            return offsetField.U32();
+        }();
+        const Header header = ReadInfoHeader(file);
+        const Layout layout = CheckHeader(header);
+        const std::array<std::uint32_t, 3> masks = ReadMasks(file, header);
+        const std::array<Channel, 3> channels{Channel(masks[0]), Channel(masks[1]), Channel(masks[2])};
+        const Palette palette = ReadColourTable(file, header);
+
+        // The file header's offset is used where it points past the colour
+        // table and into the file; otherwise the pixels follow the table.
+        if (pixelOffset >= file.Position() && pixelOffset < file.Size())
+            file.Seek(pixelOffset);
+
+        picture.Width = layout.width;
+        picture.Height = layout.height;
+        picture.Rgb.assign(static_cast<std::size_t>(layout.width) * layout.height * 3, 0);
+        if (header.compression == Rle8 || header.compression == Rle4)
+            DecodeRunLength(file, header, layout, palette, picture);
+        else
+            DecodeUncompressed(file, header, layout, palette, channels, picture);
+    } catch (const CursorOverrun&) {
+        throw EInvalidGraphic();
+    }
+    return picture;
+}
+
+} // namespace bmp

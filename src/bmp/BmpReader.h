@@ -1,0 +1,44 @@
+#pragma once
+// A reader of Windows BMP files: decodes a whole file held in memory into
+// packed RGB rows, top row first. Knows nothing of windows or GL.
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace bmp {
+
+struct Picture {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::vector<std::uint8_t> Rgb; // Width * Height * 3 bytes
+};
+
+// Failures, each with the message a user is shown.
+struct Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+struct EInvalidGraphic : Error {
+    EInvalidGraphic() : Error("Bitmap image is not valid") {}
+};
+struct EReadError : Error {
+    EReadError() : Error("Stream read error") {}
+};
+struct EOutOfMemory : Error {
+    EOutOfMemory();
+};
+struct EFOpenError : Error {
+    using Error::Error;
+};
+
+// The largest picture the reader builds: 16,384 x 16,384 pixels.
+constexpr std::uint64_t MaxPixels = std::uint64_t{1} << 28;
+
+// An empty file is a 0 x 0 picture; anything else must be a BMP file.
+Picture Decode(std::span<const std::uint8_t> file);
+
+// Reads a whole regular file, without blocking on FIFOs or devices.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+
+} // namespace bmp

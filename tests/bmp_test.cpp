@@ -1,0 +1,345 @@
+// The BMP reader and LoadBitmapTexture: the independent bmpsuite pictures,
+// the outcomes a user sees for broken files, and small hand-made fixtures.
+#include "bmp/BmpReader.h"
+#include "uTexture.h"
+
+#include "../tools/bmp_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// The largest single allocation made while a test watches, to show that a
+// huge announced picture is refused before anything is allocated.
+static std::size_t largestAllocation = 0;
+void* operator new(std::size_t size)
+{
+    largestAllocation = std::max(largestAllocation, size);
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept
+{
+    std::free(memory); // NOLINT: pairs with the malloc above
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+namespace {
+
+const fs::path Suite = fs::path(GREETING_SOURCE_DIR) / ".." / "shared" / "bmpsuite";
+
+Bytes ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+struct Ppm {
+    int width = 0, height = 0;
+    Bytes rgb;
+};
+
+Ppm ReadPpm(const fs::path& path)
+{
+    const Bytes bytes = ReadBytes(path);
+    std::istringstream header(std::string(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 64)));
+    std::string magic;
+    int maximum = 0;
+    Ppm ppm;
+    header >> magic >> ppm.width >> ppm.height >> maximum;
+    const size_t offset = static_cast<size_t>(header.tellg()) + 1;
+    ppm.rgb.assign(bytes.begin() + static_cast<long>(offset), bytes.end());
+    return ppm;
+}
+
+std::string MessageOf(const Bytes& file)
+{
+    try {
+        bmp::Decode(file);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// 24-bit pictures from a list of RGB triples, top row first.
+Bytes Picture24(int width, int height, const Bytes& rgb, bool topDown = false)
+{
+    return bmpwriter::Encode(width, height, rgb, topDown ? bmpwriter::Variant::Rgb24TopDown : bmpwriter::Variant::Rgb24);
+}
+
+void Put32(Bytes& file, size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+fs::path TemporaryFolder()
+{
+    char pattern[] = "/tmp/greeting-bmp-XXXXXX";
+    return mkdtemp(pattern);
+}
+
+} // namespace
+
+TEST(BmpSuite, GoodFilesDecodeToTheExpectedPixels)
+{
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(Suite / "good")) {
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        const Ppm expected = ReadPpm(Suite / "expected" / (name + ".ppm"));
+        bmp::Picture picture;
+        ASSERT_NO_THROW(picture = bmp::Decode(bmp::ReadWholeFile(entry.path())));
+        ASSERT_EQ(picture.Width, expected.width);
+        ASSERT_EQ(picture.Height, expected.height);
+        ASSERT_EQ(picture.Rgb.size(), expected.rgb.size());
+        const int tolerance = name.starts_with("rgb16") ? 1 : 0;
+        size_t wrong = 0;
+        for (size_t i = 0; i < expected.rgb.size(); ++i)
+            wrong += std::abs(picture.Rgb[i] - expected.rgb[i]) > tolerance;
+        EXPECT_EQ(wrong, 0u);
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+}
+
+TEST(BmpSuite, BadFilesGiveAnErrorOrAPictureAndNothingHuge)
+{
+    for (const auto& entry : fs::directory_iterator(Suite / "bad")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const Bytes file = ReadBytes(entry.path());
+        largestAllocation = 0;
+        try {
+            const bmp::Picture picture = bmp::Decode(file);
+            EXPECT_EQ(picture.Rgb.size(), size_t(picture.Width) * picture.Height * 3);
+            EXPECT_GT(picture.Width, 0);
+        } catch (const bmp::Error&) {
+        }
+        if (entry.path().filename() == "reallybig.bmp") {
+            EXPECT_EQ(MessageOf(file), "System Error.  Code: 12.\nCannot allocate memory");
+            EXPECT_LT(largestAllocation, 1u << 20);
+        }
+    }
+}
+
+TEST(BmpReader, SmallPicturesComeOutTopRowFirstAsRgb)
+{
+    const Bytes redBlue = {0xFF, 0, 0, 0, 0, 0xFF};
+    const Bytes greenWhite = {0, 0xFF, 0, 0xFF, 0xFF, 0xFF};
+    const struct {
+        const char* name;
+        Bytes file;
+        int width, height;
+        Bytes rgb;
+    } cases[] = {
+        {"2x1 red, blue", Picture24(2, 1, redBlue), 2, 1, redBlue},
+        {"1x2 green over white, bottom-up", Picture24(1, 2, greenWhite), 1, 2, greenWhite},
+        {"1x2 green over white, top-down", Picture24(1, 2, greenWhite, true), 1, 2, greenWhite},
+        {"1x2 8-bit table", bmpwriter::Encode(1, 2, greenWhite, bmpwriter::Variant::Pal8), 1, 2, greenWhite},
+        {"1x2 RLE8", bmpwriter::Encode(1, 2, greenWhite, bmpwriter::Variant::Rle8), 1, 2, greenWhite},
+        {"2x1 RLE4", bmpwriter::Encode(2, 1, redBlue, bmpwriter::Variant::Rle4), 2, 1, redBlue},
+        {"2x1 1-bit", bmpwriter::Encode(2, 1, redBlue, bmpwriter::Variant::Pal1), 2, 1, redBlue},
+        {"2x1 32-bit masks", bmpwriter::Encode(2, 1, redBlue, bmpwriter::Variant::BitFields32), 2, 1, redBlue},
+        {"2x1 16-bit 5-6-5", bmpwriter::Encode(2, 1, redBlue, bmpwriter::Variant::BitFields16), 2, 1, redBlue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bmp::Picture picture = bmp::Decode(c.file);
+        EXPECT_EQ(picture.Width, c.width);
+        EXPECT_EQ(picture.Height, c.height);
+        EXPECT_EQ(picture.Rgb, c.rgb);
+    }
+}
+
+TEST(BmpReader, BrokenFilesGiveTheMessagesUsersSee)
+{
+    const Bytes good = Picture24(2, 1, {0xFF, 0, 0, 0, 0, 0xFF});
+    const Bytes table = bmpwriter::Encode(2, 1, {0xFF, 0, 0, 0, 0, 0xFF}, bmpwriter::Variant::Pal8);
+    const Bytes masks = bmpwriter::Encode(2, 1, {0xFF, 0, 0, 0, 0, 0xFF}, bmpwriter::Variant::BitFields32);
+    const auto with = [](Bytes file, size_t at, std::uint32_t value, int bytes = 4) {
+        for (int i = 0; i < bytes; ++i)
+            file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        return file;
+    };
+    const auto cut = [](Bytes file, size_t size) {
+        file.resize(size);
+        return file;
+    };
+    const std::string invalid = "Bitmap image is not valid", stream = "Stream read error";
+    const struct {
+        const char* name;
+        Bytes file;
+        std::string message;
+    } cases[] = {
+        {"empty file", {}, ""},
+        {"not BM", with(good, 0, 'P' | 'K' << 8, 2), invalid},
+        {"planes 2", with(good, 26, 2, 2), invalid},
+        {"shorter than the file header", cut(good, 13), stream},
+        {"only the file header", cut(good, 14), invalid},
+        {"ends inside the bitmap header", cut(good, 30), invalid},
+        {"header size 8", with(good, 14, 8), invalid},
+        {"header size 100", with(good, 14, 100), invalid},
+        {"ends inside the colour table", cut(table, 14 + 40 + 5), stream},
+        {"ends inside the masks", cut(masks, 14 + 40 + 6), stream},
+        {"masks not in one run", with(masks, 54, 0x00FF00FF), invalid},
+        {"JPEG inside", with(good, 30, 4), invalid},
+        {"PNG inside", with(good, 30, 5), invalid},
+        {"RLE8 on a 24-bit picture", with(good, 30, 1), invalid},
+        {"bit count 2", with(good, 28, 2, 2), invalid},
+        {"width 0", with(good, 18, 0), invalid},
+        {"height 0", with(good, 22, 0), invalid},
+        {"negative width", with(good, 18, 0xFFFFFFFE), invalid},
+        {"16385 x 16384", with(with(good, 18, 16385), 22, 16384), "System Error.  Code: 12.\nCannot allocate memory"},
+        {"sizes that overflow", with(with(good, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), "System Error.  Code: 12.\nCannot allocate memory"},
+        {"no pixel data at all", cut(good, 54), ""},
+        {"bytes after the pixels", [&] { Bytes f = good; f.insert(f.end(), 100, 0xAB); return f; }(), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageOf(c.file), c.message) << c.name;
+}
+
+TEST(BmpReader, MissingPixelsAndUnknownIndicesAreBlack)
+{
+    // Bottom row first in the file: cutting the file keeps the bottom row.
+    Bytes file = Picture24(2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    file.resize(file.size() - 8 + 3); // top row keeps its first pixel
+    EXPECT_EQ(bmp::Decode(file).Rgb, (Bytes{1, 2, 3, 0, 0, 0, 7, 8, 9, 10, 11, 12}));
+
+    // An 8-bit picture with a two-entry table whose second pixel has index 7.
+    Bytes paletted = bmpwriter::Encode(2, 1, {0xFF, 0, 0, 0, 0, 0xFF}, bmpwriter::Variant::Pal8);
+    paletted[paletted.size() - 3] = 7;
+    EXPECT_EQ(bmp::Decode(paletted).Rgb, (Bytes{0xFF, 0, 0, 0, 0, 0}));
+}
+
+TEST(BmpReader, PixelOffsetIsUsedOnlyWhenItPointsPastTheTableIntoTheFile)
+{
+    // A 1x1 24-bit picture whose pixel follows a 4-byte gap.
+    Bytes base = Picture24(1, 1, {0x10, 0x20, 0x30});
+    base.insert(base.begin() + 54, {0xAA, 0xBB, 0xCC, 0xDD});
+    const struct {
+        std::uint32_t offset;
+        Bytes rgb;
+    } cases[] = {
+        {58, {0x10, 0x20, 0x30}},  // past the gap: used
+        {54, {0xCC, 0xBB, 0xAA}},  // right after the headers
+        {20, {0xCC, 0xBB, 0xAA}},  // inside the header: not used
+        {5000, {0xCC, 0xBB, 0xAA}}, // past the end: not used
+    };
+    for (const auto& c : cases) {
+        Bytes file = base;
+        Put32(file, 10, c.offset);
+        EXPECT_EQ(bmp::Decode(file).Rgb, c.rgb) << c.offset;
+    }
+}
+
+TEST(BmpReader, RunLengthStreamsSkipAndStopWhereTheyAsk)
+{
+    // 4 x 2, RLE8: bottom row "run of 2 of index 1, delta (1, 1)", then on
+    // the top row at x = 3 an absolute run of 3 that is cut at the row's end.
+    Bytes file = bmpwriter::Encode(1, 1, {0, 0, 0}, bmpwriter::Variant::Rle8);
+    Put32(file, 18, 4);
+    Put32(file, 22, 2);
+    file.resize(14 + 40);
+    Put32(file, 46, 2); // two table entries
+    const Bytes tableAndStream = {0, 0, 0, 0, 0xFF, 0, 0, 0, // black, blue
+                                  2, 1, 0, 2, 1, 1, 0, 3, 1, 1, 1, 0, 0, 1};
+    file.insert(file.end(), tableAndStream.begin(), tableAndStream.end());
+    Put32(file, 10, 14 + 40 + 8);
+    const Bytes blue = {0, 0, 0xFF}, black = {0, 0, 0};
+    Bytes expected;
+    for (const Bytes* pixel : {&black, &black, &black, &blue, &blue, &blue, &black, &black})
+        expected.insert(expected.end(), pixel->begin(), pixel->end());
+    EXPECT_EQ(bmp::Decode(file).Rgb, expected);
+}
+
+TEST(LoadBitmapTexture, FillsTheRecordOrLeavesItUnchanged)
+{
+    const fs::path folder = TemporaryFolder();
+    WriteBytes(folder / "ok.bmp", Picture24(2, 1, {0xFF, 0, 0, 0, 0, 0xFF}));
+    WriteBytes(folder / "bad.bmp", {'P', 'K', 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+
+    TGLTexture texture;
+    LoadBitmapTexture(folder / "ok.bmp", texture);
+    EXPECT_EQ(texture.Width, 2);
+    EXPECT_EQ(texture.Height, 1);
+    EXPECT_EQ(texture.Data, (Bytes{0xFF, 0, 0, 0, 0, 0xFF}));
+
+    EXPECT_THROW(LoadBitmapTexture(folder / "bad.bmp", texture), std::exception);
+    EXPECT_THROW(LoadBitmapTexture(folder / "missing.bmp", texture), std::exception);
+    EXPECT_EQ(texture.Width, 2);
+    EXPECT_EQ(texture.Data.size(), 6u);
+}
+
+TEST(LoadBitmapTexture, FilesThatCannotBeOpenedNameTheirFullPathAndTheReason)
+{
+    const fs::path folder = TemporaryFolder();
+    fs::create_directory(folder / "images");
+    fs::create_directory(folder / "images" / "4.bmp");
+    mkfifo((folder / "fifo.bmp").c_str(), 0644);
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, (folder / "socket.bmp").c_str());
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    const std::string full = folder.string();
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"images/3.bmp", "Cannot open file \"" + full + "/images/3.bmp\". No such file or directory"},
+        {"missing/1.bmp", "Cannot open file \"" + full + "/missing/1.bmp\". No such file or directory"},
+        {"images/4.bmp", "Cannot open file \"" + full + "/images/4.bmp\". Is a directory"},
+        {"./images/../fifo.bmp", "Cannot open file \"" + full + "/fifo.bmp\". Illegal seek"},
+        {"socket.bmp", "Cannot open file \"" + full + "/socket.bmp\". No such device or address"},
+        {"/dev/null", "Cannot open file \"/dev/null\". No such device"},
+    };
+    for (const auto& c : cases) {
+        TGLTexture texture;
+        try {
+            LoadBitmapTexture(c.path, texture);
+            ADD_FAILURE() << c.path << " loaded";
+        } catch (const std::exception& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+    fs::current_path(previous);
+    close(listening);
+
+    if (geteuid() != 0) {
+        WriteBytes(folder / "secret.bmp", {});
+        fs::permissions(folder / "secret.bmp", fs::perms::none);
+        TGLTexture texture;
+        try {
+            LoadBitmapTexture((folder / "secret.bmp").string(), texture);
+            ADD_FAILURE() << "read a file without permission";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find("Permission denied"), std::string::npos);
+        }
+    }
+}
