@@ -1,0 +1,88 @@
+// greeting-check, run as a user would run it on a folder of pictures.
+#include "../tools/bmp_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int exitCode;
+    std::string output;
+};
+
+Result Check(const fs::path& folder, const std::string& arguments)
+{
+    const std::string command = "cd '" + folder.string() + "' && '" GREETING_BUILD_DIR "/greeting-check' " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, got);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+} // namespace
+
+TEST(GreetingCheck, ReportsEachPictureAsTheGreetingWouldLoadIt)
+{
+    char pattern[] = "/tmp/greeting-check-XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    fs::create_directory(folder / "images");
+    const std::vector<std::uint8_t> redBlue = {0xFF, 0, 0, 0, 0, 0xFF};
+    for (int face = 1; face <= 6; ++face)
+        if (face != 3)
+            Write(folder / "images" / (std::to_string(face) + ".bmp"), bmpwriter::Encode(2, 1, redBlue, bmpwriter::Variant::Pal8));
+    Write(folder / "images" / "5.bmp", {});
+    Write(folder / "bad.bmp", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 12, 0, 0, 0});
+    Write(folder / "short.bmp", {'B', 'M'});
+
+    const std::string missing = "images/3.bmp: Cannot open file \"" + folder.string() + "/images/3.bmp\". No such file or directory.\n";
+    const struct {
+        std::string arguments;
+        int exitCode;
+        std::string output;
+    } cases[] = {
+        {"", 1,
+         "images/1.bmp: 2 x 1\nimages/2.bmp: 2 x 1\n" + missing + "images/4.bmp: 2 x 1\nimages/5.bmp: 0 x 0\nimages/6.bmp: 2 x 1\n"},
+        {"images/1.bmp images/5.bmp", 0, "images/1.bmp: 2 x 1\nimages/5.bmp: 0 x 0\n"},
+        {"bad.bmp short.bmp", 1, "bad.bmp: Bitmap image is not valid.\nshort.bmp: Stream read error.\n"},
+        {"--ppm out.ppm images/1.bmp", 0, "images/1.bmp: 2 x 1\n"},
+        {"--ppm", 2, ""},
+        {"--ppm out.ppm images/1.bmp images/2.bmp", 2, ""},
+        {"--frobnicate", 2, ""},
+    };
+    for (const auto& c : cases) {
+        const Result result = Check(folder, c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments;
+        if (c.exitCode != 2)
+            EXPECT_EQ(result.output, c.output) << c.arguments;
+        else
+            EXPECT_NE(result.output.find("usage:"), std::string::npos) << c.arguments;
+    }
+
+    std::ifstream ppm(folder / "out.ppm", std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(ppm)), {});
+    EXPECT_EQ(written, std::string("P6\n2 1\n255\n\xFF\0\0\0\0\xFF", 17));
+}
+
+TEST(GreetingCheck, TheDefaultPicturesAllLoad)
+{
+    const Result result = Check(GREETING_BUILD_DIR "/greeting-folder", "");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    for (int face = 1; face <= 6; ++face)
+        EXPECT_NE(result.output.find("images/" + std::to_string(face) + ".bmp: 256 x 256\n"), std::string::npos);
+}

@@ -1,0 +1,82 @@
+// Checks face pictures the way the greeting loads them.
+//
+//   greeting-check [--ppm OUT] [FILE...]
+//
+// With no files it checks images/1.bmp to images/6.bmp in the current
+// folder. For each file it prints "FILE: W x H", or "FILE: " and the message
+// the greeting's error box would show. --ppm writes the one file given as a
+// binary PPM picture. Exit code 0 when every file loads, 1 when one does
+// not, 2 for a usage error.
+#include "platform/Messages.h"
+#include "uTexture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage(const char* program)
+{
+    std::fprintf(stderr, "usage: %s [--ppm OUT] [FILE...]\n", program);
+    return 2;
+}
+
+bool WritePpm(const std::string& path, const TGLTexture& texture)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << texture.Width << ' ' << texture.Height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(texture.Data.data()), static_cast<std::streamsize>(texture.Data.size()));
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    std::string ppm;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--ppm") {
+            if (++i >= argc || !ppm.empty())
+                return Usage(argv[0]);
+            ppm = argv[i];
+        } else if (argument == "--") {
+            files.insert(files.end(), argv + i + 1, argv + argc);
+            break;
+        } else if (argument.starts_with("-") && argument != "-") {
+            return Usage(argv[0]);
+        } else {
+            files.push_back(argument);
+        }
+    }
+    if (files.empty()) {
+        if (!ppm.empty())
+            return Usage(argv[0]);
+        for (int face = 1; face <= 6; ++face)
+            files.push_back("images/" + std::to_string(face) + ".bmp");
+    }
+    if (!ppm.empty() && files.size() != 1)
+        return Usage(argv[0]);
+
+    int exitCode = 0;
+    for (const std::string& file : files) {
+        TGLTexture texture;
+        try {
+            LoadBitmapTexture(file, texture);
+        } catch (const std::exception& error) {
+            std::printf("%s: %s\n", file.c_str(), ErrorBoxText(error.what()).c_str());
+            exitCode = 1;
+            continue;
+        }
+        std::printf("%s: %d x %d\n", file.c_str(), texture.Width, texture.Height);
+        if (!ppm.empty() && !WritePpm(ppm, texture)) {
+            std::fprintf(stderr, "%s: cannot write %s\n", argv[0], ppm.c_str());
+            exitCode = 1;
+        }
+    }
+    return exitCode;
+}
