@@ -1,9 +1,35 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test. The tests start their own X servers
-# (Xvfb) and window manager (openbox).
+# Sets up, builds and runs every test:
+#  1. the reader's tests under AddressSanitizer and UndefinedBehaviorSanitizer
+#     (clang), and its libFuzzer target for about a minute from the bmpsuite
+#     pictures;
+#  2. all tests of the program, the window ones on their own Xvfb displays
+#     with openbox, which the tests start themselves.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+suite="$root/../shared/bmpsuite"
 bash "$root/tools/install-deps.sh"
+
+echo "== Reader under AddressSanitizer and UndefinedBehaviorSanitizer"
+CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DGREETING_GUI=OFF -DGREETING_FUZZ=ON \
+  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" >/dev/null
+cmake --build "$root/build-sanitize" -j"$(nproc)"
+(cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 ctest -j2 --output-on-failure)
+
+echo "== Fuzzing the reader for ${GREETING_FUZZ_SECONDS:-60} s"
+corpus="$(mktemp -d)"
+trap 'rm -rf "$corpus" "$corpus.log"' EXIT
+if ! "$root/build-sanitize/tests/fuzz_bmp" -max_total_time="${GREETING_FUZZ_SECONDS:-60}" -rss_limit_mb=3072 \
+  -print_final_stats=1 -artifact_prefix="$root/build-sanitize/" "$corpus" "$suite/good" "$suite/bad" \
+  >"$corpus.log" 2>&1; then
+  tail -n 40 "$corpus.log"
+  echo "The fuzzer found a failing input (saved in build-sanitize/)."
+  exit 1
+fi
+grep -E 'DONE|stat::number_of_executed_units' "$corpus.log"
+
+echo "== All tests"
 bash "$root/tools/build.sh" -DGREETING_TESTS=ON
 cd "$root/build"
 ctest -j2 --output-on-failure
