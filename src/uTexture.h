@@ -1,14 +1,15 @@
 #pragma once
+#include "bmp/PixelBuffer.h"
+
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // One face picture as bytes ready for a GL upload: RGB triples, rows from the
 // picture's top row down, no padding between rows. Never loaded: 0 x 0, empty.
 struct TGLTexture {
     std::int32_t Height = 0;
     std::int32_t Width = 0;
-    std::vector<std::uint8_t> Data;
+    bmp::PixelBuffer Data;
 };
 
 // Reads a BMP file into Texture. On failure it throws an exception whose

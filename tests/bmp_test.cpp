@@ -74,6 +74,8 @@ Ppm ReadPpm(const fs::path& path)
     return ppm;
 }
 
+Bytes RgbOf(const bmp::Picture& picture) { return Bytes(picture.Rgb.begin(), picture.Rgb.end()); }
+
 std::string MessageOf(const Bytes& file)
 {
     try {
@@ -170,7 +172,7 @@ TEST(BmpReader, SmallPicturesComeOutTopRowFirstAsRgb)
         const bmp::Picture picture = bmp::Decode(c.file);
         EXPECT_EQ(picture.Width, c.width);
         EXPECT_EQ(picture.Height, c.height);
-        EXPECT_EQ(picture.Rgb, c.rgb);
+        EXPECT_EQ(RgbOf(picture), c.rgb);
     }
 }
 
@@ -226,12 +228,12 @@ TEST(BmpReader, MissingPixelsAndUnknownIndicesAreBlack)
     // Bottom row first in the file: cutting the file keeps the bottom row.
     Bytes file = Picture24(2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     file.resize(file.size() - 8 + 3); // top row keeps its first pixel
-    EXPECT_EQ(bmp::Decode(file).Rgb, (Bytes{1, 2, 3, 0, 0, 0, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(RgbOf(bmp::Decode(file)), (Bytes{1, 2, 3, 0, 0, 0, 7, 8, 9, 10, 11, 12}));
 
     // An 8-bit picture with a two-entry table whose second pixel has index 7.
     Bytes paletted = bmpwriter::Encode(2, 1, {0xFF, 0, 0, 0, 0, 0xFF}, bmpwriter::Variant::Pal8);
     paletted[paletted.size() - 3] = 7;
-    EXPECT_EQ(bmp::Decode(paletted).Rgb, (Bytes{0xFF, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(RgbOf(bmp::Decode(paletted)), (Bytes{0xFF, 0, 0, 0, 0, 0}));
 }
 
 TEST(BmpReader, PixelOffsetIsUsedOnlyWhenItPointsPastTheTableIntoTheFile)
@@ -251,7 +253,7 @@ TEST(BmpReader, PixelOffsetIsUsedOnlyWhenItPointsPastTheTableIntoTheFile)
     for (const auto& c : cases) {
         Bytes file = base;
         Put32(file, 10, c.offset);
-        EXPECT_EQ(bmp::Decode(file).Rgb, c.rgb) << c.offset;
+        EXPECT_EQ(RgbOf(bmp::Decode(file)), c.rgb) << c.offset;
     }
 }
 
@@ -272,7 +274,7 @@ TEST(BmpReader, RunLengthStreamsSkipAndStopWhereTheyAsk)
     Bytes expected;
     for (const Bytes* pixel : {&black, &black, &black, &blue, &blue, &blue, &black, &black})
         expected.insert(expected.end(), pixel->begin(), pixel->end());
-    EXPECT_EQ(bmp::Decode(file).Rgb, expected);
+    EXPECT_EQ(RgbOf(bmp::Decode(file)), expected);
 }
 
 TEST(LoadBitmapTexture, FillsTheRecordOrLeavesItUnchanged)
@@ -285,7 +287,7 @@ TEST(LoadBitmapTexture, FillsTheRecordOrLeavesItUnchanged)
     LoadBitmapTexture(folder / "ok.bmp", texture);
     EXPECT_EQ(texture.Width, 2);
     EXPECT_EQ(texture.Height, 1);
-    EXPECT_EQ(texture.Data, (Bytes{0xFF, 0, 0, 0, 0, 0xFF}));
+    EXPECT_EQ(Bytes(texture.Data.begin(), texture.Data.end()), (Bytes{0xFF, 0, 0, 0, 0, 0xFF}));
 
     EXPECT_THROW(LoadBitmapTexture(folder / "bad.bmp", texture), std::exception);
     EXPECT_THROW(LoadBitmapTexture(folder / "missing.bmp", texture), std::exception);

@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 namespace bmp {
 
 EOutOfMemory::EOutOfMemory() : Error("System Error.  Code: 12.\n" + std::string(std::strerror(ENOMEM))) {}
@@ -211,55 +215,109 @@ void PutColour(std::uint8_t* out, const Colour& colour)
     out[2] = colour.b;
 }
 
+// The rows below move pixels with 4-byte stores that run one byte into the
+// next pixel; the last pixel of every row is stored with 3 bytes, as the
+// row after it may already be decoded.
+void Store3(std::uint8_t* out, std::uint32_t rgb)
+{
+    out[0] = static_cast<std::uint8_t>(rgb);
+    out[1] = static_cast<std::uint8_t>(rgb >> 8);
+    out[2] = static_cast<std::uint8_t>(rgb >> 16);
+}
+
+std::uint32_t Load32(const std::uint8_t* in)
+{
+    std::uint32_t value;
+    std::memcpy(&value, in, 4);
+    return value;
+}
+
+// Colours as R | G << 8 | B << 16, the byte order of the output.
+using PackedPalette = std::array<std::uint32_t, 256>;
+
+PackedPalette Pack(const Palette& palette)
+{
+    PackedPalette packed{};
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        packed[i] = palette[i].r | palette[i].g << 8 | palette[i].b << 16;
+    return packed;
+}
+
+// B, G, R triples to R, G, B: the one step 24-bit pictures need, done five
+// pixels a shuffle where the processor has SSSE3.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) std::size_t SwapBgrFast(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    std::size_t x = 0;
+    for (; x + 6 <= pixels; x += 5) // 16 bytes read and written stay inside the row
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x)), order));
+    return x;
+}
+const bool haveSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
+void SwapBgr(std::span<const std::uint8_t> row, std::size_t pixels, std::uint8_t* out)
+{
+    std::size_t x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (haveSsse3)
+        x = SwapBgrFast(row.data(), out, pixels);
+#endif
+    for (; x < pixels; ++x) {
+        out[3 * x] = row[3 * x + 2];
+        out[3 * x + 1] = row[3 * x + 1];
+        out[3 * x + 2] = row[3 * x];
+    }
+}
+
 // Decodes the first `pixels` pixels of one stored row.
-void DecodeRow(std::span<const std::uint8_t> row, std::size_t pixels, std::uint16_t bits, const Palette& palette,
+void DecodeRow(std::span<const std::uint8_t> row, std::size_t pixels, std::uint16_t bits, const PackedPalette& palette,
                const std::array<Channel, 3>& channels, std::uint8_t* out)
 {
+    if (pixels == 0)
+        return;
+    const std::size_t last = pixels - 1;
     switch (bits) {
     case 8:
-        for (std::size_t x = 0; x < pixels; ++x, out += 3)
-            PutColour(out, palette[row[x]]);
+        for (std::size_t x = 0; x < last; ++x)
+            std::memcpy(out + 3 * x, &palette[row[x]], 4);
+        Store3(out + 3 * last, palette[row[last]]);
         break;
     case 1:
     case 4: {
         const unsigned perByte = 8 / bits;
         const unsigned valueMask = (1u << bits) - 1;
-        for (std::size_t x = 0; x < pixels; ++x, out += 3) {
+        for (std::size_t x = 0; x < pixels; ++x) {
             const unsigned shift = 8 - bits * (1 + x % perByte);
-            PutColour(out, palette[(row[x / perByte] >> shift) & valueMask]);
+            Store3(out + 3 * x, palette[(row[x / perByte] >> shift) & valueMask]);
         }
         break;
     }
     case 24:
-        for (std::size_t x = 0; x < pixels; ++x, out += 3) {
-            out[0] = row[3 * x + 2];
-            out[1] = row[3 * x + 1];
-            out[2] = row[3 * x];
-        }
-        break;
-    case 16:
-        for (std::size_t x = 0; x < pixels; ++x, out += 3) {
-            const std::uint32_t pixel = row[2 * x] | row[2 * x + 1] << 8;
-            out[0] = channels[0].Of(pixel);
-            out[1] = channels[1].Of(pixel);
-            out[2] = channels[2].Of(pixel);
-        }
+        SwapBgr(row, pixels, out);
         break;
     case 32:
         if (channels[0].mask == 0xFF0000 && channels[1].mask == 0xFF00 && channels[2].mask == 0xFF) {
-            for (std::size_t x = 0; x < pixels; ++x, out += 3) {
-                out[0] = row[4 * x + 2];
-                out[1] = row[4 * x + 1];
-                out[2] = row[4 * x];
+            // B G R x, read as one little-endian word and byte-swapped.
+            for (std::size_t x = 0; x < last; ++x) {
+                const std::uint32_t rgb = __builtin_bswap32(Load32(row.data() + 4 * x)) >> 8;
+                std::memcpy(out + 3 * x, &rgb, 4);
             }
+            Store3(out + 3 * last, __builtin_bswap32(Load32(row.data() + 4 * last)) >> 8);
             break;
         }
-        for (std::size_t x = 0; x < pixels; ++x, out += 3) {
-            const std::uint32_t pixel = row[4 * x] | row[4 * x + 1] << 8 | row[4 * x + 2] << 16 |
-                                        static_cast<std::uint32_t>(row[4 * x + 3]) << 24;
-            out[0] = channels[0].Of(pixel);
-            out[1] = channels[1].Of(pixel);
-            out[2] = channels[2].Of(pixel);
+        [[fallthrough]];
+    case 16:
+        for (std::size_t x = 0; x < pixels; ++x) {
+            const std::size_t at = x * (bits / 8);
+            std::uint32_t pixel = row[at] | row[at + 1] << 8;
+            if (bits == 32)
+                pixel |= row[at + 2] << 16 | static_cast<std::uint32_t>(row[at + 3]) << 24;
+            out[3 * x] = channels[0].Of(pixel);
+            out[3 * x + 1] = channels[1].Of(pixel);
+            out[3 * x + 2] = channels[2].Of(pixel);
         }
         break;
     }
@@ -268,13 +326,18 @@ void DecodeRow(std::span<const std::uint8_t> row, std::size_t pixels, std::uint1
 void DecodeUncompressed(ByteCursor& pixels, const Header& header, const Layout& layout, const Palette& palette,
                         const std::array<Channel, 3>& channels, Picture& picture)
 {
+    const PackedPalette packed = Pack(palette);
     const std::uint64_t rowBits = static_cast<std::uint64_t>(layout.width) * header.bitCount;
     const std::size_t stride = static_cast<std::size_t>((rowBits + 31) / 32 * 4);
-    for (std::int64_t fileRow = 0; fileRow < layout.height && pixels.Remaining() > 0; ++fileRow) {
+    const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * 3;
+    for (std::int64_t fileRow = 0; fileRow < layout.height; ++fileRow) {
+        std::uint8_t* out = OutputRow(picture, layout, fileRow);
+        // A row cut short by the end of the file keeps its complete pixels;
+        // the rest of the picture is black.
         const auto row = pixels.TakeUpTo(stride);
-        // A row cut short by the end of the file keeps its complete pixels.
         const std::size_t complete = std::min<std::size_t>(layout.width, row.size() * 8 / header.bitCount);
-        DecodeRow(row, complete, header.bitCount, palette, channels, OutputRow(picture, layout, fileRow));
+        DecodeRow(row, complete, header.bitCount, packed, channels, out);
+        std::memset(out + complete * 3, 0, rowBytes - complete * 3);
     }
 }
 
@@ -294,6 +357,13 @@ public:
     {
         PutColour(line + x * 3, palette[index]);
         ++x;
+    }
+    // A run of one colour, cut at the end of the row.
+    void Fill(unsigned index, unsigned count)
+    {
+        const std::int64_t end = std::min<std::int64_t>(x + count, layout.width);
+        for (const Colour& colour = palette[index]; x < end; ++x)
+            PutColour(line + x * 3, colour);
     }
     void MoveTo(std::int64_t toX, std::int64_t toRow)
     {
@@ -322,9 +392,11 @@ void DecodeRunLength(ByteCursor& stream, const Header& header, const Layout& lay
     while (!out.Done() && stream.Has(2)) {
         const unsigned count = stream.U8();
         const unsigned value = stream.U8();
-        if (count > 0) { // a run of one value (RLE4: two alternating values)
+        if (count > 0 && !fourBit) { // a run of one value
+            out.Fill(value, count);
+        } else if (count > 0) { // RLE4: two alternating values
             for (unsigned i = 0; i < count && !out.RowFull(); ++i)
-                out.Put(fourBit ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+                out.Put(i % 2 == 0 ? value >> 4 : value & 0x0F);
         } else if (value == 0) { // end of line
             out.NextLine();
         } else if (value == 1) { // end of picture
@@ -373,9 +445,11 @@ Picture Decode(std::span<const std::uint8_t> bytes)
 
         picture.Width = layout.width;
         picture.Height = layout.height;
-        picture.Rgb.assign(static_cast<std::size_t>(layout.width) * layout.height * 3, 0);
-        if (header.compression == Rle8 || header.compression == Rle4)
+        picture.Rgb.resize(static_cast<std::size_t>(layout.width) * layout.height * 3);
+        if (header.compression == Rle8 || header.compression == Rle4) {
+            std::fill(picture.Rgb.begin(), picture.Rgb.end(), 0); // what the stream skips stays black
             DecodeRunLength(file, header, layout, palette, picture);
+        }
         else
             DecodeUncompressed(file, header, layout, palette, channels, picture);
     } catch (const CursorOverrun&) {

@@ -1,6 +1,8 @@
 #pragma once
 // A reader of Windows BMP files: decodes a whole file held in memory into
 // packed RGB rows, top row first. Knows nothing of windows or GL.
+#include "PixelBuffer.h"
+
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -12,7 +14,7 @@ namespace bmp {
 struct Picture {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
-    std::vector<std::uint8_t> Rgb; // Width * Height * 3 bytes
+    PixelBuffer Rgb; // Width * Height * 3 bytes
 };
 
 // Failures, each with the message a user is shown.
@@ -38,7 +40,13 @@ constexpr std::uint64_t MaxPixels = std::uint64_t{1} << 28;
 // An empty file is a 0 x 0 picture; anything else must be a BMP file.
 Picture Decode(std::span<const std::uint8_t> file);
 
+// A whole file's bytes.
+struct FileBytes {
+    PixelBuffer Bytes;
+    operator std::span<const std::uint8_t>() const { return {Bytes.data(), Bytes.size()}; }
+};
+
 // Reads a whole regular file, without blocking on FIFOs or devices.
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+FileBytes ReadWholeFile(const std::string& path);
 
 } // namespace bmp

@@ -35,7 +35,7 @@ struct FileDescriptor {
 
 } // namespace
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
+FileBytes ReadWholeFile(const std::string& path)
 {
     // Non-blocking, so that a FIFO without a writer cannot hold the open up.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -54,7 +54,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
         CannotOpen(path, ENODEV);
 
     const auto size = static_cast<std::uint64_t>(status.st_size);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(size, MaxFileBytes)));
+    PixelBuffer bytes(static_cast<std::size_t>(std::min(size, MaxFileBytes)));
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
@@ -67,7 +67,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
         done += static_cast<std::size_t>(got);
     }
     bytes.resize(done);
-    return bytes;
+    return {std::move(bytes)};
 }
 
 } // namespace bmp
