@@ -30,6 +30,6 @@ fi
 grep -E 'DONE|stat::number_of_executed_units' "$corpus.log"
 
 echo "== All tests"
-bash "$root/tools/build.sh" -DGREETING_TESTS=ON
+bash "$root/tools/build.sh"
 cd "$root/build"
 ctest -j2 --output-on-failure
