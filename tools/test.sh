@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test:
-#  1. the reader's tests under AddressSanitizer and UndefinedBehaviorSanitizer
-#     (clang), and its libFuzzer target for about a minute from the bmpsuite
+#  1. the reader, the loader, greeting-check and the message rules under
+#     AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
+#     (clang), and the reader's libFuzzer target for about a minute from the bmpsuite
 #     pictures;
 #  2. all tests of the program, the window ones on their own Xvfb displays
 #     with openbox, which the tests start themselves.
@@ -10,7 +11,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 suite="$root/../shared/bmpsuite"
 bash "$root/tools/install-deps.sh"
 
-echo "== Reader under AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== Reader and loader under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer"
 CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DGREETING_GUI=OFF -DGREETING_FUZZ=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" >/dev/null

@@ -1,0 +1,153 @@
+// The greeting under long or rough use: many resizes, many minimise and
+// restore cycles, an error box left open, the X server going away.
+#include "greeting_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+
+using namespace desktop;
+
+namespace {
+
+const Display& Desktop()
+{
+    static Display display;
+    return display;
+}
+
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> fields;
+    for (std::string field; in >> field;)
+        fields.push_back(field);
+    return fields;
+}
+
+bool EndsWithPaint(const Greeting& greeting)
+{
+    const auto lines = greeting.Trace();
+    return !lines.empty() && lines.back().rfind("OnPaint end", 0) == 0;
+}
+
+} // namespace
+
+TEST(Endurance, ResizeStormLeavesTheCubeUndistortedAndMemoryFlat)
+{
+    Greeting greeting(Desktop(), {.stopTicks = 0});
+    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    ASSERT_TRUE(Eventually([&] { return EndsWithPaint(greeting); }));
+    // Warm up once, so that the first-use allocations of the resize path
+    // are not counted as growth.
+    Desktop().Run("xdotool windowsize " + window + " 500 400");
+    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnResize end 0 0 500x400") > 0; }));
+    const long before = greeting.Proc().ResidentKiB();
+
+    std::mt19937 random(2012);
+    std::ostringstream storm;
+    for (int i = 0; i < 200; ++i) {
+        // X has no window of zero width or height: its smallest is one pixel.
+        const int width = i % 10 == 3 ? 1 : 1 + static_cast<int>(random() % 900);
+        const int height = i % 10 == 7 ? 1 : 1 + static_cast<int>(random() % 700);
+        storm << "windowsize " << window << " " << width << " " << height << " ";
+        if (i % 20 == 19) {
+            Desktop().Run("xdotool " + storm.str());
+            storm.str("");
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    EXPECT_TRUE(greeting.Proc().Running());
+
+    Desktop().Run("xdotool windowsize " + window + " 400 400");
+    ASSERT_TRUE(Eventually([&] {
+        const auto lines = greeting.Trace();
+        return std::any_of(lines.end() - std::min<long>(lines.size(), 6), lines.end(),
+                           [](const std::string& line) { return line.rfind("OnResize end 0 0 400x400", 0) == 0; }) &&
+               EndsWithPaint(greeting);
+    }));
+    const Image image = SteadyScreenshot(Desktop(), window);
+    ASSERT_EQ(image.width, 400);
+    ASSERT_EQ(image.height, 400);
+    int left = 400, right = -1, top = 400, bottom = -1;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (Near(image.At(x, y), 255, 255, 255, 0)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    EXPECT_NEAR(left, 133, 2);
+    EXPECT_NEAR(top, 133, 2);
+    EXPECT_NEAR(right - left + 1, 133, 2);
+    EXPECT_NEAR(bottom - top + 1, 133, 2);
+    EXPECT_TRUE(IsSky(image.At(2, 2)));
+
+    const long after = greeting.Proc().ResidentKiB();
+    EXPECT_LT(after - before, 4 * 1024) << before << " KiB before, " << after << " KiB after";
+}
+
+TEST(Endurance, FiftyMinimiseRestoreCyclesStopAndResumeDrawing)
+{
+    Greeting greeting(Desktop());
+    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 2; }));
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        Desktop().Run("xdotool windowminimize " + window);
+        ASSERT_TRUE(Eventually([&] { return !WindowExists(Desktop(), CaptionPattern); }, 5s));
+        std::this_thread::sleep_for(60ms); // a paint already queued may still land
+        const size_t paints = greeting.Count("OnPaint");
+        const size_t ticks = greeting.Count("OnTimer end");
+        ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") >= ticks + 3; }, 5s)) << "the timer stopped";
+        EXPECT_EQ(greeting.Count("OnPaint"), paints) << "drew while minimised";
+
+        Desktop().Run("xdotool windowactivate " + window);
+        ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > paints / 2 + 1; }, 5s)) << "no paint after restoring";
+    }
+    EXPECT_EQ(greeting.Count("OnResize"), 2u) << "only the first show and the frame fitting resize";
+}
+
+TEST(Endurance, AnErrorBoxLeftOpenKeepsTheTicksComing)
+{
+    Greeting greeting(Desktop(), {.folder = TemporaryFolder()}); // no images folder
+    const std::string box = WaitForWindow(Desktop(), "^greeting-probe$");
+    ASSERT_FALSE(box.empty());
+    std::this_thread::sleep_for(10s);
+    const size_t ticks = greeting.Count("OnTimer end");
+    EXPECT_GE(ticks, 150u) << "about 200 ticks in 10 s";
+    EXPECT_LE(ticks, 210u);
+    EXPECT_EQ(greeting.Count("OnPaint"), 0u) << "nothing drawn before the window shows";
+
+    Desktop().Run("xdotool windowactivate --sync " + box + " key Return");
+    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 5; }));
+    // The first frame shows the angles all the ticks so far have reached.
+    long ticksBefore = 0;
+    for (const std::string& line : greeting.Trace()) {
+        if (line.rfind("OnTimer end", 0) == 0)
+            ++ticksBefore;
+        if (line.rfind("OnPaint begin", 0) == 0) {
+            EXPECT_GE(ticksBefore, long(ticks));
+            EXPECT_EQ(std::stol(Fields(line)[2]), 3 * ticksBefore % 360) << line;
+            break;
+        }
+    }
+}
+
+TEST(Endurance, TheXServerGoingAwayEndsTheProgramWithAMessage)
+{
+    auto display = std::make_unique<Display>(false);
+    Greeting greeting(*display, {.probe = false});
+    ASSERT_FALSE(WaitForWindow(*display, CaptionPattern).empty());
+    std::this_thread::sleep_for(300ms);
+    display.reset(); // the server ends
+    const auto exitCode = greeting.Proc().Wait(10s);
+    ASSERT_TRUE(exitCode.has_value()) << "still running without its X server";
+    EXPECT_NE(*exitCode, 0);
+    EXPECT_LT(*exitCode, 128) << "ended by a signal";
+    const std::string message = greeting.Proc().Stderr();
+    EXPECT_NE(message.find("X11 connection broke"), std::string::npos) << message;
+}
