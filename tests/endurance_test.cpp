@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <random>
-#include <sstream>
 
 using namespace desktop;
 
@@ -16,15 +15,6 @@ const Display& Desktop()
 {
     static Display display;
     return display;
-}
-
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::istringstream in(line);
-    std::vector<std::string> fields;
-    for (std::string field; in >> field;)
-        fields.push_back(field);
-    return fields;
 }
 
 bool EndsWithPaint(const Greeting& greeting)

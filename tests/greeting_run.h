@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace desktop {
 
@@ -60,5 +61,29 @@ private:
     std::string tracePath;
     std::unique_ptr<Process> process;
 };
+
+// The whitespace-separated fields of a trace line.
+inline std::vector<std::string> Fields(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> fields;
+    for (std::string field; in >> field;)
+        fields.push_back(field);
+    return fields;
+}
+
+// Ctrl+C in an error box, as a user reporting it would: the text the
+// clipboard then holds, once it holds `expected` somewhere in it. The key
+// is pressed again while the box may not have the focus yet.
+inline std::string CopyFromBox(const Display& display, const std::string& box, const std::string& expected = "")
+{
+    std::string copied;
+    Eventually([&] {
+        display.Run("xdotool windowactivate --sync " + box + " key ctrl+c");
+        copied = display.Run("xclip -o -selection clipboard").output;
+        return !copied.empty() && copied.find(expected) != std::string::npos;
+    }, 5s);
+    return copied;
+}
 
 } // namespace desktop

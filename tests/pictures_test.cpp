@@ -160,12 +160,7 @@ TEST(Pictures, AMissingPictureIsReportedOnceAndTheFacesBeforeItStillShow)
     ASSERT_FALSE(box.empty());
     EXPECT_FALSE(WindowExists(Desktop(), CaptionPattern)) << "the box comes before the window";
 
-    std::string copied;
-    EXPECT_TRUE(Eventually([&] {
-        Desktop().Run("xdotool windowactivate --sync " + box + " key ctrl+c");
-        copied = Desktop().Run("xclip -o -selection clipboard").output;
-        return !copied.empty();
-    }, 5s));
+    const std::string copied = CopyFromBox(Desktop(), box);
     EXPECT_EQ(copied, "Cannot open file \"" + folder + "/images/3.bmp\". No such file or directory.");
     Desktop().Run("xdotool windowactivate --sync " + box + " key Return");
 
@@ -189,12 +184,7 @@ TEST(Pictures, WithoutAnImagesFolderTheBoxNamesTheFirstPictureAndAWhiteCubeTurns
     Greeting greeting(Desktop(), {.folder = folder});
     const std::string box = WaitForWindow(Desktop(), "^greeting-probe$");
     ASSERT_FALSE(box.empty());
-    std::string copied;
-    EXPECT_TRUE(Eventually([&] {
-        Desktop().Run("xdotool windowactivate --sync " + box + " key ctrl+c");
-        copied = Desktop().Run("xclip -o -selection clipboard").output;
-        return !copied.empty();
-    }, 5s));
+    const std::string copied = CopyFromBox(Desktop(), box);
     EXPECT_EQ(copied, "Cannot open file \"" + folder + "/images/1.bmp\". No such file or directory.");
     Desktop().Run("xdotool windowactivate --sync " + box + " key Return");
     const std::string window = WaitForWindow(Desktop(), CaptionPattern);

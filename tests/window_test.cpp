@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 
 using namespace desktop;
 
@@ -55,31 +54,9 @@ void ExpectFrontFaceInMiddleThird(const Image& image)
 
 bool HasLine(const Greeting& greeting, const std::string& prefix) { return greeting.Count(prefix) > 0; }
 
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::istringstream in(line);
-    std::vector<std::string> fields;
-    for (std::string field; in >> field;)
-        fields.push_back(field);
-    return fields;
-}
-
 void Resize(const std::string& window, int width, int height)
 {
     Desktop().Run("xdotool windowsize " + window + " " + std::to_string(width) + " " + std::to_string(height));
-}
-
-// Ctrl+C in an error box, as a user reporting it would; the text the
-// clipboard then holds (once it holds `expected` somewhere in it).
-std::string CopyFromBox(const std::string& box, const std::string& expected)
-{
-    std::string copied;
-    Eventually([&] {
-        Desktop().Run("xdotool windowactivate --sync " + box + " key ctrl+c");
-        copied = Desktop().Run("xclip -o -selection clipboard").output;
-        return copied.find(expected) != std::string::npos;
-    }, 5s);
-    return copied;
 }
 
 } // namespace
@@ -229,7 +206,7 @@ TEST(Window, ExceptionFromAHandlerIsShownAndTheLoopGoesOn)
     const size_t ticksAtBox = greeting.Count("OnTimer end");
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") > ticksAtBox + 5; }));
 
-    const std::string copied = CopyFromBox(box, "Probe");
+    const std::string copied = CopyFromBox(Desktop(), box, "Probe");
     EXPECT_EQ(copied, "Probe failure at tick 5.");
 
     Desktop().Run("xdotool windowactivate --sync " + box + " key Return");
@@ -245,7 +222,7 @@ TEST(Window, TimerThatCannotStartEndsWithApplicationError)
     Greeting greeting(Desktop(), {.failTimer = true});
     const std::string box = WaitForWindow(Desktop(), "^Application Error$");
     ASSERT_FALSE(box.empty()) << greeting.Proc().Stderr();
-    const std::string copied = CopyFromBox(box, "Timer1");
+    const std::string copied = CopyFromBox(Desktop(), box, "Timer1");
     EXPECT_NE(copied.find("Error reading Timer1.OnTimer: Not enough timers available."), std::string::npos) << copied;
     EXPECT_FALSE(WindowExists(Desktop(), CaptionPattern));
 

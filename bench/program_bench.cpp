@@ -1,0 +1,198 @@
+// The running greeting against its floor program (greeting-floor), side by
+// side on one Xvfb display with openbox: CPU per second of animation,
+// start-up to the first frame on the screen, peak memory, and (unless
+// --quick) resident memory over a 10-minute run. Prints ratios and goals.
+#include "../tests/greeting_run.h"
+#include "../tools/bmp_writer.h"
+
+#include <xcb/xcb.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace desktop;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::string GreetingProgram = BuildDir() + "/greeting";
+const std::string FloorProgram = BuildDir() + "/bench/greeting-floor";
+
+struct Program {
+    std::vector<std::string> argv;
+    std::string folder;
+    std::string windowPattern;
+};
+
+double CpuSeconds(int pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stoll(field);
+        if (i == 15)
+            stime = std::stoll(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+long StatusKiB(int pid, const char* key)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(std::strlen(key)));
+    return -1;
+}
+
+std::unique_ptr<Process> Start(const Display& display, const Program& program)
+{
+    return std::make_unique<Process>(program.argv, std::map<std::string, std::string>{{"DISPLAY", display.Name()}},
+                                     program.folder);
+}
+
+// CPU seconds used per second of animation, over `seconds` after warming up.
+double FrameCost(const Display& display, const Program& program, int seconds)
+{
+    auto process = Start(display, program);
+    WaitForWindow(display, program.windowPattern);
+    std::this_thread::sleep_for(2s);
+    const double before = CpuSeconds(process->Pid());
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double used = CpuSeconds(process->Pid()) - before;
+    return used / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Whether the screen shows the sky-blue clear colour at (x, y).
+bool SkyAt(xcb_connection_t* connection, xcb_window_t root, int x, int y)
+{
+    auto* reply = xcb_get_image_reply(connection,
+                                      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, x, y, 1, 1, ~0u), nullptr);
+    if (!reply)
+        return false;
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, xcb_get_image_data(reply), std::min<int>(4, xcb_get_image_data_length(reply)));
+    std::free(reply);
+    const std::uint8_t rgb[3] = {std::uint8_t(pixel >> 16), std::uint8_t(pixel >> 8), std::uint8_t(pixel)};
+    return IsSky(rgb);
+}
+
+// Seconds from exec to the first frame on the screen, watched at a point of
+// the client area that is sky blue in every frame.
+double StartUp(const Display& display, const Program& program)
+{
+    xcb_connection_t* connection = xcb_connect(display.Name().c_str(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    while (SkyAt(connection, root, 300, 250))
+        std::this_thread::sleep_for(10ms); // the last window is still going
+    const auto start = Clock::now();
+    auto process = Start(display, program);
+    while (!SkyAt(connection, root, 300, 250) && Clock::now() - start < 20s)
+        std::this_thread::sleep_for(1ms);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    process->Kill();
+    xcb_disconnect(connection);
+    return seconds;
+}
+
+long PeakKiB(const Display& display, const Program& program)
+{
+    auto process = Start(display, program);
+    WaitForWindow(display, program.windowPattern);
+    std::this_thread::sleep_for(3s);
+    return StatusKiB(process->Pid(), "VmHWM:");
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void Ratio(const char* what, double value, double goal)
+{
+    std::printf("%-58s %6.3f  (goal: at most %.2f)  %s\n", what, value, goal, value <= goal ? "met" : "NOT MET");
+    std::fflush(stdout);
+}
+
+std::string LargePictureFolder()
+{
+    const std::string folder = TemporaryFolder();
+    Run("mkdir -p " + folder + "/images");
+    for (int face = 1; face <= 6; ++face) {
+        std::vector<std::uint8_t> rgb(1024 * 1024 * 3);
+        for (size_t i = 0; i < rgb.size(); ++i)
+            rgb[i] = static_cast<std::uint8_t>((i * 7 + face * 31) >> 3);
+        const auto file = bmpwriter::Encode(1024, 1024, rgb, bmpwriter::Variant::Rgb24);
+        std::ofstream(folder + "/images/" + std::to_string(face) + ".bmp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    }
+    return folder;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+    const Display display;
+    const std::string large = LargePictureFolder();
+    const std::string defaults = BuildDir() + "/greeting-folder";
+    const Program greetingLarge{{GreetingProgram}, large, CaptionPattern};
+    const Program greetingDefault{{GreetingProgram}, defaults, CaptionPattern};
+    const Program floorLarge{{FloorProgram, "1024"}, large, "^greeting-floor$"};
+    const Program floorDefault{{FloorProgram, "256"}, defaults, "^greeting-floor$"};
+
+    std::printf("Frame cost: CPU seconds per second of animation, 10 s each, two rounds\n");
+    for (const auto& [label, greeting, floor] :
+         {std::tuple{"six 1024 x 1024 pictures", greetingLarge, floorLarge},
+          std::tuple{"the six default pictures", greetingDefault, floorDefault}}) {
+        std::vector<double> ours, floors;
+        for (int round = 0; round < 2; ++round) {
+            ours.push_back(FrameCost(display, greeting, 10));
+            floors.push_back(FrameCost(display, floor, 10));
+        }
+        std::printf("  %s: greeting %.3f, floor %.3f\n", label, Median(ours), Median(floors));
+        Ratio(("  frame cost, greeting / floor, " + std::string(label)).c_str(), Median(ours) / Median(floors), 1.15);
+    }
+
+    std::printf("Start-up: exec to the first frame on the screen, default pictures, median of 7\n");
+    std::vector<double> ours, floors;
+    for (int round = 0; round < 7; ++round) {
+        ours.push_back(StartUp(display, greetingDefault));
+        floors.push_back(StartUp(display, floorDefault));
+    }
+    std::printf("  greeting %.0f ms, floor %.0f ms\n", 1000 * Median(ours), 1000 * Median(floors));
+    Ratio("  start-up, greeting / floor", Median(ours) / Median(floors), 1.25);
+
+    std::printf("Memory: peak resident set with six 1024 x 1024 pictures\n");
+    const long ourPeak = PeakKiB(display, greetingLarge), floorPeak = PeakKiB(display, floorLarge);
+    const double data = 6.0 * 1024 * 1024 * 3 / 1024; // KiB of Data
+    std::printf("  greeting %ld KiB, floor %ld KiB, pictures' Data %.0f KiB\n", ourPeak, floorPeak, data);
+    Ratio("  (greeting peak - floor peak) / pictures' Data", (ourPeak - floorPeak) / data, 1.5);
+
+    if (!quick) {
+        std::printf("Endurance: 10 minutes with the default pictures\n");
+        auto process = Start(display, greetingDefault);
+        WaitForWindow(display, CaptionPattern);
+        std::this_thread::sleep_for(60s);
+        const long atOne = StatusKiB(process->Pid(), "VmRSS:");
+        std::this_thread::sleep_for(540s);
+        const long atTen = StatusKiB(process->Pid(), "VmRSS:");
+        std::printf("  resident after 1 min %ld KiB, after 10 min %ld KiB\n", atOne, atTen);
+        Ratio("  growth from 1 to 10 minutes, MiB", (atTen - atOne) / 1024.0, 2.0);
+    }
+    Run("rm -rf " + large);
+    return 0;
+}
