@@ -176,6 +176,24 @@ TEST(BmpReader, SmallPicturesComeOutTopRowFirstAsRgb)
     }
 }
 
+TEST(BmpReader, PicturesOfAnyWidthComeBackAsWritten)
+{
+    // Every row length and start alignment the row decoders meet, in each
+    // variant that keeps colours exactly.
+    using bmpwriter::Variant;
+    std::uint32_t seed = 12;
+    for (const int width : {1, 2, 3, 5, 15, 16, 17, 21, 31, 32, 33, 47, 64, 100, 129}) {
+        const int height = 3;
+        Bytes rgb(static_cast<size_t>(width) * height * 3);
+        for (auto& byte : rgb)
+            byte = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+        for (const Variant variant : {Variant::Rgb24, Variant::Rgb24TopDown, Variant::BitFields32, Variant::Rgb32}) {
+            const bmp::Picture picture = bmp::Decode(bmpwriter::Encode(width, height, rgb, variant));
+            EXPECT_EQ(RgbOf(picture), rgb) << "width " << width << ", variant " << int(variant);
+        }
+    }
+}
+
 TEST(BmpReader, BrokenFilesGiveTheMessagesUsersSee)
 {
     const Bytes good = Picture24(2, 1, {0xFF, 0, 0, 0, 0, 0xFF});

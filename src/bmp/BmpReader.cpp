@@ -243,19 +243,46 @@ PackedPalette Pack(const Palette& palette)
     return packed;
 }
 
-// B, G, R triples to R, G, B: the one step 24-bit pictures need, done five
-// pixels a shuffle where the processor has SSSE3.
+// B, G, R triples to R, G, B: the one pass 24-bit pictures need. Where the
+// processor has SSSE3 it goes 16 pixels at a time, three shuffled loads to
+// three aligned streaming stores (the output is not read again soon, and
+// streaming spares the memory the read of every line before it is written).
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("ssse3"))) std::size_t SwapBgrFast(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels)
 {
-    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    // Up to the first output address on a 16-byte boundary, one by one.
     std::size_t x = 0;
-    for (; x + 6 <= pixels; x += 5) // 16 bytes read and written stay inside the row
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x),
-                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x)), order));
+    while (x < pixels && reinterpret_cast<std::uintptr_t>(out + 3 * x) % 16 != 0) {
+        out[3 * x] = in[3 * x + 2];
+        out[3 * x + 1] = in[3 * x + 1];
+        out[3 * x + 2] = in[3 * x];
+        ++x;
+    }
+    const auto order = [](auto... bytes) { return _mm_setr_epi8(static_cast<char>(bytes)...); };
+    const __m128i a0 = order(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, -1);
+    const __m128i b0 = order(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1);
+    const __m128i a1 = order(-1, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i b1 = order(0, -1, 4, 3, 2, 7, 6, 5, 10, 9, 8, 13, 12, 11, -1, 15);
+    const __m128i c1 = order(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1);
+    const __m128i b2 = order(14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i c2 = order(-1, 3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 15, 14, 13);
+    for (; x + 16 <= pixels; x += 16) {
+        const auto* source = reinterpret_cast<const __m128i*>(in + 3 * x);
+        auto* target = reinterpret_cast<__m128i*>(out + 3 * x);
+        const __m128i a = _mm_loadu_si128(source), b = _mm_loadu_si128(source + 1), c = _mm_loadu_si128(source + 2);
+        _mm_stream_si128(target, _mm_or_si128(_mm_shuffle_epi8(a, a0), _mm_shuffle_epi8(b, b0)));
+        _mm_stream_si128(target + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, a1), _mm_shuffle_epi8(b, b1)),
+                                                   _mm_shuffle_epi8(c, c1)));
+        _mm_stream_si128(target + 2, _mm_or_si128(_mm_shuffle_epi8(b, b2), _mm_shuffle_epi8(c, c2)));
+    }
+    _mm_sfence();
     return x;
 }
-const bool haveSsse3 = __builtin_cpu_supports("ssse3");
+// Static initialisers may run before the compiler's own CPU check.
+const bool haveSsse3 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
 #endif
 
 void SwapBgr(std::span<const std::uint8_t> row, std::size_t pixels, std::uint8_t* out)
