@@ -176,6 +176,38 @@ TEST(BmpReader, SmallPicturesComeOutTopRowFirstAsRgb)
     }
 }
 
+// The same picture with an OS/2 2.x header of `size` bytes (16 to 64) in
+// place of the 40-byte one.
+Bytes WithOs2Header(const Bytes& windows, std::uint32_t size)
+{
+    const std::uint32_t offset = windows[10] | windows[11] << 8;
+    Bytes file(windows.begin(), windows.begin() + 14);
+    Bytes header(windows.begin() + 14, windows.begin() + 54);
+    header.resize(size, 0); // cut after the bit count, or padded with OS/2's own fields
+    file.insert(file.end(), header.begin(), header.end());
+    file.insert(file.end(), windows.begin() + 54, windows.end()); // colour table and pixels
+    Put32(file, 14, size);
+    Put32(file, 10, offset - 40 + size);
+    return file;
+}
+
+TEST(BmpReader, Os2HeadersOfEverySizeAreRead)
+{
+    const Bytes redBlue = {0xFF, 0, 0, 0, 0, 0xFF};
+    for (const std::uint32_t size : {16u, 20u, 36u, 64u}) {
+        for (const auto variant : {bmpwriter::Variant::Rgb24, bmpwriter::Variant::Pal8}) {
+            const Bytes file = WithOs2Header(bmpwriter::Encode(2, 1, redBlue, variant), size);
+            if (size < 40 && variant == bmpwriter::Variant::Pal8)
+                continue; // too short to say how many colours; all 256 would be expected
+            EXPECT_EQ(RgbOf(bmp::Decode(file)), redBlue) << size << " bytes";
+        }
+    }
+    // OS/2's compressions 3 (Huffman) and 4 (24-bit RLE) are not read.
+    Bytes huffman = WithOs2Header(Picture24(2, 1, redBlue), 64);
+    Put32(huffman, 30, 3);
+    EXPECT_EQ(MessageOf(huffman), "Bitmap image is not valid");
+}
+
 TEST(BmpReader, PicturesOfAnyWidthComeBackAsWritten)
 {
     // Every row length and start alignment the row decoders meet, in each

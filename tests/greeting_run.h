@@ -15,6 +15,7 @@ struct GreetingOptions {
     bool probe = true;
     long stopTicks = -1;
     long throwTick = -1;
+    long blockTick = -1;
     bool failTimer = false;
     std::map<std::string, std::string> env;
     std::string folder;   // working folder; by default one with six empty pictures
@@ -42,6 +43,7 @@ public:
         env["GREETING_PROBE_TRACE"] = tracePath;
         env["GREETING_PROBE_STOP_TICKS"] = std::to_string(options.stopTicks);
         env["GREETING_PROBE_THROW_TICK"] = std::to_string(options.throwTick);
+        env["GREETING_PROBE_BLOCK_TICK"] = std::to_string(options.blockTick);
         env["GREETING_PROBE_FAIL_TIMER"] = options.failTimer ? "1" : "0";
         const std::string program = BuildDir() + (options.probe ? "/tests/greeting-probe" : "/greeting");
         process = std::make_unique<Process>(std::vector<std::string>{program}, env, folder);

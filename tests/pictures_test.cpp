@@ -28,9 +28,11 @@ constexpr Colour Black{0, 0, 0}, White{255, 255, 255};
 constexpr std::array<Colour, 6> FaceColours = {{
     {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}}};
 
+// 10 x 10: rows of 30 bytes, not a multiple of 4, so that an upload with
+// GL's default row alignment would show skewed pictures.
 void WritePicture(const std::string& path, Colour colour)
 {
-    constexpr int Size = 8;
+    constexpr int Size = 10;
     std::vector<std::uint8_t> rgb;
     for (int y = 0; y < Size; ++y)
         for (int x = 0; x < Size; ++x) {

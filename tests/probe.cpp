@@ -5,6 +5,7 @@
 //   GREETING_PROBE_TRACE=FILE     one line per handler: "<event> <begin|end> <AngleY> <AngleZ> <W>x<H>"
 //   GREETING_PROBE_STOP_TICKS=N   disable Timer1 after N ticks (0: right after FormCreate)
 //   GREETING_PROBE_THROW_TICK=N   the N-th tick throws before the handler runs
+//   GREETING_PROBE_BLOCK_TICK=N   the N-th tick keeps the loop busy for one second
 //   GREETING_PROBE_FAIL_TIMER=1   no platform timer can be started
 #include "Unit1.h"
 #include "platform/Application.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <fpu_control.h>
@@ -23,6 +25,7 @@ namespace {
 FILE* trace = nullptr;
 long stopAfterTicks = -1;
 long throwAtTick = -1;
+long blockAtTick = -1;
 long ticks = 0;
 #if defined(__i386__) || defined(__x86_64__)
 // Bit 6 of the x87 control word is reserved and reads back as set.
@@ -40,6 +43,8 @@ void Observe(const char* eventName, TObject*, bool after)
     const std::string event = eventName;
     if (event == "OnTimer" && !after && ++ticks == throwAtTick)
         throw std::runtime_error("Probe failure at tick " + std::to_string(ticks));
+    if (event == "OnTimer" && after && ticks == blockAtTick)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
 
     if (trace) {
         const int width = Form1 ? Form1->ClientWidth() : 0;
@@ -66,6 +71,7 @@ const bool installed = [] {
         trace = std::fopen(path, "w");
     stopAfterTicks = EnvNumber("GREETING_PROBE_STOP_TICKS");
     throwAtTick = EnvNumber("GREETING_PROBE_THROW_TICK");
+    blockAtTick = EnvNumber("GREETING_PROBE_BLOCK_TICK");
     if (EnvNumber("GREETING_PROBE_FAIL_TIMER") == 1)
         TTimer::SetFailToStartForTesting(true);
     TApplication::SetEventObserverForTesting(Observe);

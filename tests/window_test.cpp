@@ -117,6 +117,41 @@ TEST(Window, AnglesAreNinetyAfterThirtyTicks)
     EXPECT_EQ(last[3], "90");
 }
 
+TEST(Window, TicksThatFallDueWhileTheLoopIsBusyAreMerged)
+{
+    Greeting greeting(Desktop(), {.blockTick = 10});
+    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") >= 20; }));
+    // Twenty ticks fell due during the busy second; they come as one, and
+    // the ticks after it keep their 50 ms pace.
+    const auto lines = greeting.Trace();
+    std::vector<std::string> ticks;
+    for (const std::string& line : lines)
+        if (line.rfind("OnTimer end", 0) == 0)
+            ticks.push_back(line);
+    ASSERT_GE(ticks.size(), 20u);
+    EXPECT_EQ(Fields(ticks[9])[2], "30");
+    EXPECT_EQ(Fields(ticks[10])[2], "33") << "the next tick after the busy second";
+    const auto start = std::chrono::steady_clock::now();
+    const size_t before = greeting.Count("OnTimer end");
+    std::this_thread::sleep_for(500ms);
+    const size_t during = greeting.Count("OnTimer end") - before;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(during, size_t(seconds * 20 + 2)) << "missed ticks were queued up";
+}
+
+TEST(Window, WithoutAWindowManagerTheClientAreaIsTheWholeBounds)
+{
+    const Display bare(false);
+    Greeting greeting(bare, {.probe = false});
+    const std::string window = WaitForWindow(bare, CaptionPattern);
+    ASSERT_FALSE(window.empty());
+    const Rect client = ClientGeometry(bare, window);
+    EXPECT_EQ(client.x, 242);
+    EXPECT_EQ(client.y, 164);
+    EXPECT_EQ(client.width, 380);
+    EXPECT_EQ(client.height, 324);
+}
+
 TEST(Window, SquareClientShowsTheCubeUndistorted)
 {
     Greeting greeting(Desktop(), {.stopTicks = 0});
