@@ -11,12 +11,6 @@ using namespace desktop;
 
 namespace {
 
-const Display& Desktop()
-{
-    static Display display;
-    return display;
-}
-
 bool EndsWithPaint(const Greeting& greeting)
 {
     const auto lines = greeting.Trace();

@@ -21,6 +21,13 @@ struct GreetingOptions {
     std::string folder;   // working folder; by default one with six empty pictures
 };
 
+// The test program's display with openbox, started on first use.
+inline const Display& Desktop()
+{
+    static Display display;
+    return display;
+}
+
 // A folder whose images/1.bmp to 6.bmp are empty files: they load as 0 x 0
 // pictures, so every face is plain white.
 inline std::string FolderWithEmptyPictures()

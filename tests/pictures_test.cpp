@@ -14,12 +14,6 @@ using namespace desktop;
 
 namespace {
 
-const Display& Desktop()
-{
-    static Display display;
-    return display;
-}
-
 struct Colour {
     int r, g, b;
 };

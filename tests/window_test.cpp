@@ -10,12 +10,6 @@ using namespace desktop;
 
 namespace {
 
-const Display& Desktop()
-{
-    static Display display;
-    return display;
-}
-
 // The bounding box of the white pixels of a screenshot.
 Rect WhiteBox(const Image& image)
 {
