@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 using namespace desktop;
@@ -24,10 +25,12 @@ TEST(Endurance, ResizeStormLeavesTheCubeUndistortedAndMemoryFlat)
     Greeting greeting(Desktop(), {.stopTicks = 0});
     const std::string window = WaitForWindow(Desktop(), CaptionPattern);
     ASSERT_TRUE(Eventually([&] { return EndsWithPaint(greeting); }));
-    // Warm up once, so that the first-use allocations of the resize path
-    // are not counted as growth.
-    Desktop().Run("xdotool windowsize " + window + " 500 400");
-    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnResize end 0 0 500x400") > 0; }));
+    // Warm up at the largest size of the storm, so that buffers the GL
+    // driver keeps for the biggest frame are not counted as growth.
+    Desktop().Run("xdotool windowsize " + window + " 900 700");
+    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnResize end 0 0 900x700") > 0; }));
+    ASSERT_TRUE(Eventually([&] { return EndsWithPaint(greeting); }));
+    std::this_thread::sleep_for(200ms);
     const long before = greeting.Proc().ResidentKiB();
 
     std::mt19937 random(2012);
@@ -69,6 +72,7 @@ TEST(Endurance, ResizeStormLeavesTheCubeUndistortedAndMemoryFlat)
     EXPECT_TRUE(IsSky(image.At(2, 2)));
 
     const long after = greeting.Proc().ResidentKiB();
+    std::printf("resident: %ld KiB before the storm, %ld KiB after\n", before, after);
     EXPECT_LT(after - before, 4 * 1024) << before << " KiB before, " << after << " KiB after";
 }
 
