@@ -59,7 +59,7 @@ void Memcpy(benchmark::State& state)
 void Ours(benchmark::State& state, const std::string& name)
 {
     for (auto _ : state) {
-        bmp::Picture picture = bmp::Decode(bmp::ReadWholeFile(PicturePath(name)));
+        bmp::Picture picture = bmp::DecodeFile(PicturePath(name));
         benchmark::DoNotOptimize(picture.Rgb.data());
     }
 }

@@ -4,7 +4,7 @@
 
 void LoadBitmapTexture(const std::string& FileName, TGLTexture& Texture)
 {
-    bmp::Picture picture = bmp::Decode(bmp::ReadWholeFile(FileName));
+    bmp::Picture picture = bmp::DecodeFile(FileName);
     Texture.Height = picture.Height;
     Texture.Width = picture.Width;
     Texture.Data = std::move(picture.Rgb);

@@ -327,6 +327,59 @@ TEST(BmpReader, RunLengthStreamsSkipAndStopWhereTheyAsk)
     EXPECT_EQ(RgbOf(bmp::Decode(file)), expected);
 }
 
+TEST(BmpReader, LargePicturesReadWhileDecodingMatchTheWholeFileDecode)
+{
+    // Over 4 MiB, uncompressed pictures are decoded while they are read;
+    // the result must be the same picture, whatever the variant, width,
+    // pixel offset or cut.
+    using bmpwriter::Variant;
+    const fs::path folder = TemporaryFolder();
+    std::uint32_t seed = 7;
+    const auto picture = [&](int width, int height) {
+        Bytes rgb(static_cast<size_t>(width) * height * 3);
+        for (size_t i = 0; i < rgb.size(); i += 3) {
+            seed = seed * 1103515245u + 12345u;
+            const std::uint8_t level = static_cast<std::uint8_t>((seed >> 24) & 0xF0); // 16 levels
+            rgb[i] = level;
+            rgb[i + 1] = static_cast<std::uint8_t>(255 - level);
+            rgb[i + 2] = static_cast<std::uint8_t>(level / 2);
+        }
+        return rgb;
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"24-bit bottom-up", bmpwriter::Encode(1501, 1003, picture(1501, 1003), Variant::Rgb24)});
+    cases.push_back({"24-bit top-down", bmpwriter::Encode(1024, 1500, picture(1024, 1500), Variant::Rgb24TopDown)});
+    cases.push_back({"32-bit masks", bmpwriter::Encode(1299, 900, picture(1299, 900), Variant::BitFields32)});
+    cases.push_back({"8-bit table", bmpwriter::Encode(2999, 1601, picture(2999, 1601), Variant::Pal8)});
+    cases.push_back({"24-bit one long row", bmpwriter::Encode(1 << 21, 1, picture(1 << 21, 1), Variant::Rgb24)});
+    Bytes cut = cases[0].file;
+    cut.resize(cut.size() - 123457);
+    cases.push_back({"24-bit cut inside a row", cut});
+    Bytes gap = cases[1].file;
+    gap.insert(gap.begin() + 54, 100, 0x5A);
+    Put32(gap, 10, 54 + 100);
+    cases.push_back({"24-bit with a gap before the pixels", gap});
+    Bytes badOffset = cases[2].file;
+    Put32(badOffset, 10, 0xFFFFFF00);
+    cases.push_back({"32-bit with an offset past the end", badOffset});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.file.size(), 4u << 20);
+        const fs::path path = folder / "large.bmp";
+        WriteBytes(path, c.file);
+        const bmp::Picture streamed = bmp::DecodeFile(path);
+        const bmp::Picture whole = bmp::Decode(c.file);
+        EXPECT_EQ(streamed.Width, whole.Width);
+        EXPECT_EQ(streamed.Height, whole.Height);
+        EXPECT_TRUE(streamed.Rgb == whole.Rgb);
+    }
+}
+
 TEST(LoadBitmapTexture, FillsTheRecordOrLeavesItUnchanged)
 {
     const fs::path folder = TemporaryFolder();

@@ -1,6 +1,7 @@
 #include "BmpReader.h"
 
 #include "ByteCursor.h"
+#include "RegularFile.h"
 
 #include <array>
 #include <bit>
@@ -350,20 +351,25 @@ void DecodeRow(std::span<const std::uint8_t> row, std::size_t pixels, std::uint1
     }
 }
 
-void DecodeUncompressed(ByteCursor& pixels, const Header& header, const Layout& layout, const Palette& palette,
-                        const std::array<Channel, 3>& channels, Picture& picture)
+std::size_t Stride(const Header& header, const Layout& layout)
 {
-    const PackedPalette packed = Pack(palette);
     const std::uint64_t rowBits = static_cast<std::uint64_t>(layout.width) * header.bitCount;
-    const std::size_t stride = static_cast<std::size_t>((rowBits + 31) / 32 * 4);
+    return static_cast<std::size_t>((rowBits + 31) / 32 * 4);
+}
+
+// Decodes `rowCount` stored rows from `firstRow` on. A row cut short by the
+// end of the data keeps its complete pixels; the rest of it is black.
+void DecodeUncompressed(ByteCursor& pixels, const Header& header, const Layout& layout, const PackedPalette& palette,
+                        const std::array<Channel, 3>& channels, Picture& picture, std::int64_t firstRow,
+                        std::int64_t rowCount)
+{
+    const std::size_t stride = Stride(header, layout);
     const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * 3;
-    for (std::int64_t fileRow = 0; fileRow < layout.height; ++fileRow) {
+    for (std::int64_t fileRow = firstRow; fileRow < firstRow + rowCount; ++fileRow) {
         std::uint8_t* out = OutputRow(picture, layout, fileRow);
-        // A row cut short by the end of the file keeps its complete pixels;
-        // the rest of the picture is black.
         const auto row = pixels.TakeUpTo(stride);
         const std::size_t complete = std::min<std::size_t>(layout.width, row.size() * 8 / header.bitCount);
-        DecodeRow(row, complete, header.bitCount, packed, channels, out);
+        DecodeRow(row, complete, header.bitCount, palette, channels, out);
         std::memset(out + complete * 3, 0, rowBytes - complete * 3);
     }
 }
@@ -445,44 +451,125 @@ void DecodeRunLength(ByteCursor& stream, const Header& header, const Layout& lay
     }
 }
 
+// Everything before the pixels: headers, masks and colour table, checked,
+// and where the pixels start.
+struct Prepared {
+    Header header;
+    Layout layout;
+    Palette palette{};
+    PackedPalette packed{};
+    std::array<Channel, 3> channels{Channel(0), Channel(0), Channel(0)};
+    std::size_t pixelStart = 0;
+
+    bool RunLength() const { return header.compression == Rle8 || header.compression == Rle4; }
+};
+
+Prepared ReadHeaders(std::span<const std::uint8_t> bytes, std::uint64_t fileSize)
+{
+    ByteCursor file(bytes);
+    ReadFileHeader(file);
+    ByteCursor offsetField(bytes.subspan(10, 4));
+    const std::uint32_t pixelOffset = offsetField.U32();
+
+    Prepared prepared;
+    prepared.header = ReadInfoHeader(file);
+    prepared.layout = CheckHeader(prepared.header);
+    const std::array<std::uint32_t, 3> masks = ReadMasks(file, prepared.header);
+    prepared.channels = {Channel(masks[0]), Channel(masks[1]), Channel(masks[2])};
+    prepared.palette = ReadColourTable(file, prepared.header);
+    prepared.packed = Pack(prepared.palette);
+    // The file header's offset is used where it points past the colour
+    // table and into the file; otherwise the pixels follow the table.
+    prepared.pixelStart = pixelOffset >= file.Position() && pixelOffset < fileSize ? pixelOffset : file.Position();
+    return prepared;
+}
+
+Picture EmptyPicture(const Layout& layout)
+{
+    Picture picture;
+    picture.Width = layout.width;
+    picture.Height = layout.height;
+    picture.Rgb.resize(static_cast<std::size_t>(layout.width) * layout.height * 3);
+    return picture;
+}
+
+Picture DecodePrepared(const Prepared& prepared, ByteCursor& pixels)
+{
+    Picture picture = EmptyPicture(prepared.layout);
+    if (prepared.RunLength()) {
+        std::fill(picture.Rgb.begin(), picture.Rgb.end(), 0); // what the stream skips stays black
+        DecodeRunLength(pixels, prepared.header, prepared.layout, prepared.palette, picture);
+    } else {
+        DecodeUncompressed(pixels, prepared.header, prepared.layout, prepared.packed, prepared.channels, picture, 0,
+                           prepared.layout.height);
+    }
+    return picture;
+}
+
 } // namespace
 
 Picture Decode(std::span<const std::uint8_t> bytes)
 {
-    Picture picture;
     if (bytes.empty())
-        return picture;
+        return {};
     try {
-        ByteCursor file(bytes);
-        ReadFileHeader(file);
-        const std::uint32_t pixelOffset = [&] {
-            ByteCursor offsetField(bytes.subspan(10, 4));
-            return offsetField.U32();
-        }();
-        const Header header = ReadInfoHeader(file);
-        const Layout layout = CheckHeader(header);
-        const std::array<std::uint32_t, 3> masks = ReadMasks(file, header);
-        const std::array<Channel, 3> channels{Channel(masks[0]), Channel(masks[1]), Channel(masks[2])};
-        const Palette palette = ReadColourTable(file, header);
-
-        // The file header's offset is used where it points past the colour
-        // table and into the file; otherwise the pixels follow the table.
-        if (pixelOffset >= file.Position() && pixelOffset < file.Size())
-            file.Seek(pixelOffset);
-
-        picture.Width = layout.width;
-        picture.Height = layout.height;
-        picture.Rgb.resize(static_cast<std::size_t>(layout.width) * layout.height * 3);
-        if (header.compression == Rle8 || header.compression == Rle4) {
-            std::fill(picture.Rgb.begin(), picture.Rgb.end(), 0); // what the stream skips stays black
-            DecodeRunLength(file, header, layout, palette, picture);
-        }
-        else
-            DecodeUncompressed(file, header, layout, palette, channels, picture);
+        const Prepared prepared = ReadHeaders(bytes, bytes.size());
+        ByteCursor pixels(bytes);
+        pixels.Seek(prepared.pixelStart);
+        return DecodePrepared(prepared, pixels);
     } catch (const CursorOverrun&) {
         throw EInvalidGraphic();
     }
+}
+
+namespace {
+
+// Large uncompressed pictures are read a few rows at a time into a buffer
+// that stays in the processor's cache, and decoded from there: every byte
+// of the file is read once either way, but the pixels then cross main
+// memory once instead of three times.
+constexpr std::uint64_t StreamFrom = 4u << 20;
+constexpr std::size_t HeaderBytes = 64u << 10;
+constexpr std::size_t ChunkBytes = 256u << 10;
+
+Picture StreamRows(RegularFile& file, const Prepared& prepared)
+{
+    Picture picture = EmptyPicture(prepared.layout);
+    const std::size_t stride = Stride(prepared.header, prepared.layout);
+    const std::int64_t rowsPerChunk = std::max<std::int64_t>(1, ChunkBytes / stride);
+    PixelBuffer chunk(static_cast<std::size_t>(rowsPerChunk) * stride);
+    std::uint64_t offset = prepared.pixelStart;
+    for (std::int64_t row = 0; row < prepared.layout.height; row += rowsPerChunk) {
+        const std::int64_t rows = std::min(rowsPerChunk, prepared.layout.height - row);
+        const std::size_t got = file.ReadAt(offset, {chunk.data(), static_cast<std::size_t>(rows) * stride});
+        offset += got;
+        ByteCursor pixels({chunk.data(), got});
+        DecodeUncompressed(pixels, prepared.header, prepared.layout, prepared.packed, prepared.channels, picture, row,
+                           rows);
+    }
     return picture;
+}
+
+} // namespace
+
+Picture DecodeFile(const std::string& path)
+{
+    RegularFile file(path);
+    if (file.Size() > StreamFrom) {
+        PixelBuffer head(HeaderBytes);
+        head.resize(file.ReadAt(0, {head.data(), head.size()}));
+        try {
+            const Prepared prepared = ReadHeaders({head.data(), head.size()}, file.Size());
+            if (!prepared.RunLength())
+                return StreamRows(file, prepared);
+        } catch (const EReadError&) {
+            // A colour table longer than the first bytes read: the whole
+            // file decides, below.
+        } catch (const CursorOverrun&) {
+            throw EInvalidGraphic();
+        }
+    }
+    return Decode(ReadAll(file));
 }
 
 } // namespace bmp

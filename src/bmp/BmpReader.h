@@ -49,4 +49,8 @@ struct FileBytes {
 // Reads a whole regular file, without blocking on FIFOs or devices.
 FileBytes ReadWholeFile(const std::string& path);
 
+// Reads and decodes a file: the same picture as Decode(ReadWholeFile(path)),
+// with large uncompressed pictures decoded while they are read.
+Picture DecodeFile(const std::string& path);
+
 } // namespace bmp

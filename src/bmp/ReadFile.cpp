@@ -1,4 +1,4 @@
-#include "BmpReader.h"
+#include "RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 
 namespace bmp {
 
 namespace {
 
-// Files are read whole; nothing this reader accepts comes near this size.
+// Files are read whole at most this far; nothing this reader accepts comes
+// near this size.
 constexpr std::uint64_t MaxFileBytes = std::uint64_t{1} << 31;
 
 std::string FullPath(const std::string& path)
@@ -28,46 +28,59 @@ std::string FullPath(const std::string& path)
     throw EFOpenError("Cannot open file \"" + FullPath(path) + "\". " + std::strerror(error));
 }
 
-struct FileDescriptor {
-    int fd;
-    ~FileDescriptor() { close(fd); }
-};
-
 } // namespace
 
-FileBytes ReadWholeFile(const std::string& path)
+RegularFile::RegularFile(const std::string& path)
 {
     // Non-blocking, so that a FIFO without a writer cannot hold the open up.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         CannotOpen(path, errno);
-    const FileDescriptor file{fd};
-
     struct stat status {};
-    if (fstat(fd, &status) != 0)
-        CannotOpen(path, errno);
-    if (S_ISDIR(status.st_mode))
-        CannotOpen(path, EISDIR);
-    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
-        CannotOpen(path, ESPIPE);
-    if (!S_ISREG(status.st_mode))
-        CannotOpen(path, ENODEV);
+    const int error = fstat(fd, &status) != 0         ? errno
+                      : S_ISDIR(status.st_mode)        ? EISDIR
+                      : S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ? ESPIPE
+                      : !S_ISREG(status.st_mode)       ? ENODEV
+                                                       : 0;
+    if (error != 0) {
+        close(fd);
+        CannotOpen(path, error);
+    }
+    size = static_cast<std::uint64_t>(status.st_size);
+}
 
-    const auto size = static_cast<std::uint64_t>(status.st_size);
-    PixelBuffer bytes(static_cast<std::size_t>(std::min(size, MaxFileBytes)));
+RegularFile::~RegularFile()
+{
+    close(fd);
+}
+
+std::size_t RegularFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into)
+{
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+    while (done < into.size()) {
+        const ssize_t got = pread(fd, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             throw EReadError();
         if (got == 0)
-            break; // the file shrank while being read
+            break; // the end of the file, or it shrank while being read
         done += static_cast<std::size_t>(got);
     }
-    bytes.resize(done);
+    return done;
+}
+
+FileBytes ReadAll(RegularFile& file)
+{
+    PixelBuffer bytes(static_cast<std::size_t>(std::min(file.Size(), MaxFileBytes)));
+    bytes.resize(file.ReadAt(0, {bytes.data(), bytes.size()}));
     return {std::move(bytes)};
+}
+
+FileBytes ReadWholeFile(const std::string& path)
+{
+    RegularFile file(path);
+    return ReadAll(file);
 }
 
 } // namespace bmp
