@@ -144,8 +144,6 @@ int TForm::ClientHeight() const
     return qRound(impl->window.height() * impl->window.devicePixelRatio());
 }
 
-std::string TForm::Caption() const { return impl->window.title().toStdString(); }
-
 void TForm::Invalidate() { impl->window.Invalidate(); }
 
 void TForm::PublishHandler(const std::string& name, TNotifyEvent handler)

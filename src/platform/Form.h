@@ -18,7 +18,6 @@ public:
     // Size of the client area in device pixels.
     int ClientWidth() const;
     int ClientHeight() const;
-    std::string Caption() const;
 
     // Marks the whole client area invalid, without erasing it, so that a
     // paint event follows.

@@ -57,9 +57,6 @@ TTimer::~TTimer()
         impl->killTimer(impl->timerId);
 }
 
-unsigned TTimer::Interval() const { return impl->interval; }
-bool TTimer::Enabled() const { return impl->enabled; }
-
 void TTimer::SetInterval(unsigned milliseconds)
 {
     impl->interval = milliseconds;

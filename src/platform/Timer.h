@@ -10,9 +10,7 @@ public:
     TTimer();
     ~TTimer() override;
 
-    unsigned Interval() const;
     void SetInterval(unsigned milliseconds);
-    bool Enabled() const;
     void SetEnabled(bool enabled);
     void SetOnTimer(TNotifyEvent handler);
 
