@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libgl-dev libgl1-mesa-dri libxcb1-dev
   libgtest-dev libbenchmark-dev libstb-dev
   clang libclang-rt-14-dev
-  xvfb xauth openbox xdotool x11-utils imagemagick xclip
+  xvfb xauth openbox xdotool x11-utils imagemagick xclip fonts-dejavu-core
 )
 
 missing=()
