@@ -192,8 +192,11 @@ Display::Display(bool withWindowManager, const std::vector<std::string>& serverO
             return;
         managerPid = -1;
     }
-    if (withWindowManager)
+    if (withWindowManager) {
+        kill(serverPid, SIGTERM); // no destructor runs for a display that never was
+        waitpid(serverPid, nullptr, 0);
         throw std::runtime_error("openbox did not start");
+    }
 }
 
 Display::~Display()
