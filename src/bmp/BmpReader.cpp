@@ -33,12 +33,9 @@ struct Header {
     bool core = false; // 12-byte header: 3-byte colour table entries
 };
 
-struct Colour {
-    std::uint8_t r = 0, g = 0, b = 0;
-};
-
-// One colour per possible index; indices past the file's table are black.
-using Palette = std::array<Colour, 256>;
+// One colour per possible index, as R | G << 8 | B << 16 (the output's byte
+// order); indices past the file's table are black.
+using Palette = std::array<std::uint32_t, 256>;
 
 struct Layout {
     std::int32_t width = 0;
@@ -195,7 +192,7 @@ Palette ReadColourTable(ByteCursor& file, const Header& header)
     for (std::uint64_t index = 0; index < entries; ++index) {
         const auto entry = file.Take(entrySize);
         if (paletted && index < palette.size())
-            palette[index] = {entry[2], entry[1], entry[0]};
+            palette[index] = entry[2] | entry[1] << 8 | entry[0] << 16;
     }
     return palette;
 }
@@ -207,13 +204,6 @@ std::uint8_t* OutputRow(Picture& picture, const Layout& layout, std::int64_t fil
 {
     const std::int64_t y = layout.topDown ? fileRow : layout.height - 1 - fileRow;
     return picture.Rgb.data() + static_cast<std::size_t>(y) * layout.width * 3;
-}
-
-void PutColour(std::uint8_t* out, const Colour& colour)
-{
-    out[0] = colour.r;
-    out[1] = colour.g;
-    out[2] = colour.b;
 }
 
 // The rows below move pixels with 4-byte stores that run one byte into the
@@ -233,32 +223,25 @@ std::uint32_t Load32(const std::uint8_t* in)
     return value;
 }
 
-// Colours as R | G << 8 | B << 16, the byte order of the output.
-using PackedPalette = std::array<std::uint32_t, 256>;
-
-PackedPalette Pack(const Palette& palette)
-{
-    PackedPalette packed{};
-    for (std::size_t i = 0; i < palette.size(); ++i)
-        packed[i] = palette[i].r | palette[i].g << 8 | palette[i].b << 16;
-    return packed;
-}
-
 // B, G, R triples to R, G, B: the one pass 24-bit pictures need. Where the
 // processor has SSSE3 it goes 16 pixels at a time, three shuffled loads to
 // three aligned streaming stores (the output is not read again soon, and
 // streaming spares the memory the read of every line before it is written).
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("ssse3"))) std::size_t SwapBgrFast(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels)
+void SwapBgrOneByOne(std::span<const std::uint8_t> row, std::uint8_t* out, std::size_t from, std::size_t to)
 {
-    // Up to the first output address on a 16-byte boundary, one by one.
-    std::size_t x = 0;
-    while (x < pixels && reinterpret_cast<std::uintptr_t>(out + 3 * x) % 16 != 0) {
-        out[3 * x] = in[3 * x + 2];
-        out[3 * x + 1] = in[3 * x + 1];
-        out[3 * x + 2] = in[3 * x];
-        ++x;
+    for (std::size_t x = from; x < to; ++x) {
+        out[3 * x] = row[3 * x + 2];
+        out[3 * x + 1] = row[3 * x + 1];
+        out[3 * x + 2] = row[3 * x];
     }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// From pixel x, whose output address is on a 16-byte boundary; returns where
+// it stopped.
+__attribute__((target("ssse3"))) std::size_t SwapBgrFast(const std::uint8_t* in, std::uint8_t* out, std::size_t x,
+                                                         std::size_t pixels)
+{
     const auto order = [](auto... bytes) { return _mm_setr_epi8(static_cast<char>(bytes)...); };
     const __m128i a0 = order(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, -1);
     const __m128i b0 = order(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1);
@@ -290,18 +273,19 @@ void SwapBgr(std::span<const std::uint8_t> row, std::size_t pixels, std::uint8_t
 {
     std::size_t x = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    if (haveSsse3)
-        x = SwapBgrFast(row.data(), out, pixels);
-#endif
-    for (; x < pixels; ++x) {
-        out[3 * x] = row[3 * x + 2];
-        out[3 * x + 1] = row[3 * x + 1];
-        out[3 * x + 2] = row[3 * x];
+    if (haveSsse3) {
+        // One by one up to the first output address on a 16-byte boundary.
+        while (x < pixels && reinterpret_cast<std::uintptr_t>(out + 3 * x) % 16 != 0)
+            ++x;
+        SwapBgrOneByOne(row, out, 0, x);
+        x = SwapBgrFast(row.data(), out, x, pixels);
     }
+#endif
+    SwapBgrOneByOne(row, out, x, pixels);
 }
 
 // Decodes the first `pixels` pixels of one stored row.
-void DecodeRow(std::span<const std::uint8_t> row, std::size_t pixels, std::uint16_t bits, const PackedPalette& palette,
+void DecodeRow(std::span<const std::uint8_t> row, std::size_t pixels, std::uint16_t bits, const Palette& palette,
                const std::array<Channel, 3>& channels, std::uint8_t* out)
 {
     if (pixels == 0)
@@ -359,7 +343,7 @@ std::size_t Stride(const Header& header, const Layout& layout)
 
 // Decodes `rowCount` stored rows from `firstRow` on. A row cut short by the
 // end of the data keeps its complete pixels; the rest of it is black.
-void DecodeUncompressed(ByteCursor& pixels, const Header& header, const Layout& layout, const PackedPalette& palette,
+void DecodeUncompressed(ByteCursor& pixels, const Header& header, const Layout& layout, const Palette& palette,
                         const std::array<Channel, 3>& channels, Picture& picture, std::int64_t firstRow,
                         std::int64_t rowCount)
 {
@@ -388,15 +372,15 @@ public:
     bool RowFull() const { return x >= layout.width; }
     void Put(unsigned index)
     {
-        PutColour(line + x * 3, palette[index]);
+        Store3(line + x * 3, palette[index]);
         ++x;
     }
     // A run of one colour, cut at the end of the row.
     void Fill(unsigned index, unsigned count)
     {
         const std::int64_t end = std::min<std::int64_t>(x + count, layout.width);
-        for (const Colour& colour = palette[index]; x < end; ++x)
-            PutColour(line + x * 3, colour);
+        for (const std::uint32_t colour = palette[index]; x < end; ++x)
+            Store3(line + x * 3, colour);
     }
     void MoveTo(std::int64_t toX, std::int64_t toRow)
     {
@@ -457,7 +441,6 @@ struct Prepared {
     Header header;
     Layout layout;
     Palette palette{};
-    PackedPalette packed{};
     std::array<Channel, 3> channels{Channel(0), Channel(0), Channel(0)};
     std::size_t pixelStart = 0;
 
@@ -477,7 +460,6 @@ Prepared ReadHeaders(std::span<const std::uint8_t> bytes, std::uint64_t fileSize
     const std::array<std::uint32_t, 3> masks = ReadMasks(file, prepared.header);
     prepared.channels = {Channel(masks[0]), Channel(masks[1]), Channel(masks[2])};
     prepared.palette = ReadColourTable(file, prepared.header);
-    prepared.packed = Pack(prepared.palette);
     // The file header's offset is used where it points past the colour
     // table and into the file; otherwise the pixels follow the table.
     prepared.pixelStart = pixelOffset >= file.Position() && pixelOffset < fileSize ? pixelOffset : file.Position();
@@ -500,7 +482,7 @@ Picture DecodePrepared(const Prepared& prepared, ByteCursor& pixels)
         std::fill(picture.Rgb.begin(), picture.Rgb.end(), 0); // what the stream skips stays black
         DecodeRunLength(pixels, prepared.header, prepared.layout, prepared.palette, picture);
     } else {
-        DecodeUncompressed(pixels, prepared.header, prepared.layout, prepared.packed, prepared.channels, picture, 0,
+        DecodeUncompressed(pixels, prepared.header, prepared.layout, prepared.palette, prepared.channels, picture, 0,
                            prepared.layout.height);
     }
     return picture;
@@ -544,7 +526,7 @@ Picture StreamRows(RegularFile& file, const Prepared& prepared)
         const std::size_t got = file.ReadAt(offset, {chunk.data(), static_cast<std::size_t>(rows) * stride});
         offset += got;
         ByteCursor pixels({chunk.data(), got});
-        DecodeUncompressed(pixels, prepared.header, prepared.layout, prepared.packed, prepared.channels, picture, row,
+        DecodeUncompressed(pixels, prepared.header, prepared.layout, prepared.palette, prepared.channels, picture, row,
                            rows);
     }
     return picture;
