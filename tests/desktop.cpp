@@ -230,20 +230,24 @@ int NumberAfter(const std::string& text, const std::string& label)
 }
 } // namespace
 
+// The first visible window whose name matches, or empty.
+std::string FirstVisibleWindow(const Display& display, const std::string& namePattern)
+{
+    std::istringstream ids(display.Run("xdotool search --onlyvisible --name " + Quote(namePattern)).output);
+    std::string id;
+    ids >> id;
+    return id;
+}
+
 bool WindowExists(const Display& display, const std::string& namePattern)
 {
-    return !display.Run("xdotool search --onlyvisible --name " + Quote(namePattern)).output.empty();
+    return !FirstVisibleWindow(display, namePattern).empty();
 }
 
 std::string WaitForWindow(const Display& display, const std::string& namePattern, Duration timeout)
 {
     std::string id;
-    Eventually(
-        [&] {
-            std::istringstream ids(display.Run("xdotool search --onlyvisible --name " + Quote(namePattern)).output);
-            return static_cast<bool>(ids >> id);
-        },
-        timeout);
+    Eventually([&] { return !(id = FirstVisibleWindow(display, namePattern)).empty(); }, timeout);
     return id;
 }
 
