@@ -4,17 +4,17 @@
 #include "Description.h"
 #include "Timer.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QExposeEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QOpenGLContext>
+#include <QPainter>
 #include <QPalette>
 #include <QResizeEvent>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
 
 #include <charconv>
 
@@ -36,11 +36,13 @@ void TFormWindow::exposeEvent(QExposeEvent*)
         return;
     if (!frameFitted)
         FitOuterFrame();
+    PaintBackground();
     DeliverPaint();
 }
 
 void TFormWindow::resizeEvent(QResizeEvent*)
 {
+    PaintBackground();
     if (CanDraw())
         DeliverResizeIfChanged();
 }
@@ -97,12 +99,25 @@ void TFormWindow::FitOuterFrame()
                 std::max(outerSize.height() - frame.top() - frame.bottom(), 1));
 }
 
+// Qt's Wayland context attaches the buffer it draws into only when it is
+// made current on a window that is shown, while the program makes its
+// context current once, before the window is shown. So the context that is
+// current on this window is bound to it again before every handler that
+// draws; where the binding never lapses (X11) that changes nothing.
+void TFormWindow::BindCurrentContext()
+{
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    if (current && current->surface() == this)
+        current->makeCurrent(this);
+}
+
 void TFormWindow::DeliverResizeIfChanged()
 {
     const QSize clientSize(form.ClientWidth(), form.ClientHeight());
     if (form.Internals().reportedClientSize == clientSize)
         return;
     form.Internals().reportedClientSize = clientSize;
+    BindCurrentContext();
     Application->Dispatch(form.Internals().onResize, &form, "OnResize");
 }
 
@@ -111,21 +126,42 @@ void TFormWindow::DeliverPaint()
     if (!CanDraw())
         return;
     DeliverResizeIfChanged(); // the first paint, or one after a hidden resize
-    if (CanDraw())
-        Application->Dispatch(form.Internals().onPaint, &form, "OnPaint");
+    if (!CanDraw())
+        return;
+    PaintBackground();
+    BindCurrentContext();
+    Application->Dispatch(form.Internals().onPaint, &form, "OnPaint");
 }
 
+// Without GL the window becomes a plain raster window that shows the
+// description's background colour, painted by Qt on every desktop. It is
+// still hidden when this is decided, so it may be created anew.
 void TFormWindow::ShowBackgroundColour()
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !handle())
+    if (backingStore)
         return;
-    xcb_connection_t* connection = x11->connection();
-    const auto window = static_cast<xcb_window_t>(winId());
-    const uint32_t pixel = form.Internals().backgroundColour.rgb() & 0xFFFFFFu;
-    xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXEL, &pixel);
-    xcb_clear_area(connection, 0, window, 0, 0, 0, 0);
-    xcb_flush(connection);
+    if (surfaceType() != QSurface::RasterSurface) {
+        const bool existed = handle() != nullptr;
+        destroy();
+        setSurfaceType(QSurface::RasterSurface);
+        if (existed)
+            create();
+    }
+    backingStore = std::make_unique<QBackingStore>(this);
+}
+
+void TFormWindow::PaintBackground()
+{
+    if (!backingStore || !isExposed())
+        return;
+    const QRect area(QPoint(), size());
+    backingStore->resize(area.size());
+    backingStore->beginPaint(area);
+    QPainter painter(backingStore->paintDevice());
+    painter.fillRect(area, form.Internals().backgroundColour);
+    painter.end();
+    backingStore->endPaint();
+    backingStore->flush(area);
 }
 
 // ---- the form -------------------------------------------------------------
@@ -250,6 +286,10 @@ void TForm::ReadDescription(const std::string& resourceName)
         });
     }
 
+    // A sizeable frame with system menu, minimise and maximise buttons,
+    // asked for by name: Wayland draws its own frame only for such hints.
+    window.setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                    Qt::WindowCloseButtonHint);
     // Until a window manager's frame is known the client area is the frame.
     window.setGeometry(QRect(impl->framePosition, impl->outerSize));
     window.create();

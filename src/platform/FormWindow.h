@@ -3,12 +3,14 @@
 #include "Form.h"
 #include "Timer.h"
 
+#include <QBackingStore>
 #include <QColor>
 #include <QPoint>
 #include <QSize>
 #include <QWindow>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,7 +18,8 @@ class TFormWindow : public QWindow {
 public:
     explicit TFormWindow(TForm& form);
 
-    // Paints the description's background colour where GL draws nothing.
+    // Turns the window into one that shows the description's background
+    // colour, for when no GL context can be had.
     void ShowBackgroundColour();
     void Invalidate();
 
@@ -30,12 +33,15 @@ private:
     void FitOuterFrame();
     void DeliverResizeIfChanged();
     void DeliverPaint();
+    void BindCurrentContext();
+    void PaintBackground();
     bool CanDraw() const;
     static QEvent::Type PaintRequest();
 
     TForm& form;
     bool frameFitted = false;
     bool paintPending = false;
+    std::unique_ptr<QBackingStore> backingStore;
 };
 
 struct TForm::Impl {
