@@ -8,7 +8,7 @@ prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/greeting bin/greeting-check share/applications/greeting.desktop \
-            share/icons/hicolor/32x32/apps/greeting.xpm share/greeting/images/{1,2,3,4,5,6}.bmp; do
+            share/icons/hicolor/{32x32,128x128}/apps/greeting.png share/greeting/images/{1,2,3,4,5,6}.bmp; do
   [ -e "$prefix/$file" ] || { echo "missing: $file"; exit 1; }
 done
 entry="$prefix/share/applications/greeting.desktop"

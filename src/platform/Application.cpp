@@ -1,13 +1,12 @@
 #include "Application.h"
 
+#include "DisplayCheck.h"
 #include "Messages.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMessageBox>
-
-#include <xcb/xcb.h>
 
 #include <cxxabi.h>
 #include <unistd.h>
@@ -86,24 +85,6 @@ void MessageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     std::fprintf(stderr, "%s: %s\n", programName.c_str(), firstLine.toLocal8Bit().constData());
     std::fflush(stderr);
     _exit(1);
-}
-
-// What stands in the way of reaching the X display, or empty when nothing.
-std::string DisplayProblem()
-{
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    const bool wantsX11 = platform.startsWith("xcb") || (platform.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
-    if (!wantsX11)
-        return {};
-    const QByteArray display = qgetenv("DISPLAY");
-    if (display.isEmpty())
-        return "cannot open the display: DISPLAY is not set";
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool failed = xcb_connection_has_error(connection) != 0;
-    xcb_disconnect(connection);
-    if (failed)
-        return "cannot open the display \"" + display.toStdString() + "\"";
-    return {};
 }
 
 std::string ClassName(const std::exception& error)
