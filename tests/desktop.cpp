@@ -127,7 +127,8 @@ long Process::ResidentKiB() const
 
 // ---- Display --------------------------------------------------------------
 
-Display::Display(bool withWindowManager, const std::vector<std::string>& serverOptions)
+Display::Display(bool withWindowManager, const std::vector<std::string>& serverOptions,
+                 const std::vector<std::string>& managerOptions)
 {
     // Xvfb's own choice of a free number (-displayfd) can hand out one that
     // is already in use when servers start side by side, so the number is
@@ -180,7 +181,11 @@ Display::Display(bool withWindowManager, const std::vector<std::string>& serverO
             const int null = open("/dev/null", O_RDWR);
             dup2(null, 1);
             dup2(null, 2);
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            std::vector<const char*> args = {"openbox", "--sm-disable"};
+            for (const std::string& option : managerOptions)
+                args.push_back(option.c_str());
+            args.push_back(nullptr);
+            execvp("openbox", const_cast<char* const*>(args.data()));
             _exit(127);
         }
         bool exited = false;

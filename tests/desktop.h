@@ -45,7 +45,9 @@ private:
 
 class Display {
 public:
-    explicit Display(bool withWindowManager = true, const std::vector<std::string>& serverOptions = {});
+    // managerOptions: extra arguments for openbox, e.g. {"--config-file", path}.
+    explicit Display(bool withWindowManager = true, const std::vector<std::string>& serverOptions = {},
+                     const std::vector<std::string>& managerOptions = {});
     ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 using namespace desktop;
 
@@ -206,6 +208,70 @@ TEST(Window, MinimisingStopsDrawingTheTimerGoesOnAndRestoringResumes)
     const auto after = greeting.Trace();
     for (size_t i = seen; i < after.size(); ++i)
         EXPECT_EQ(after[i].find("OnResize"), std::string::npos) << "restoring resized: " << after[i];
+}
+
+// openbox's per-application rules stand in for a start-up show command.
+struct RuledDesktop {
+    explicit RuledDesktop(const std::string& rule) : folder(TemporaryFolder())
+    {
+        std::ofstream(folder + "/rc.xml") << "<?xml version=\"1.0\"?>\n"
+                                             "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><applications>"
+                                             "<application class=\"greeting*\">" << rule
+                                          << "</application></applications></openbox_config>\n";
+        display = std::make_unique<Display>(true, std::vector<std::string>{},
+                                            std::vector<std::string>{"--config-file", folder + "/rc.xml"});
+    }
+    ~RuledDesktop() { std::filesystem::remove_all(folder); }
+    std::string folder;
+    std::unique_ptr<Display> display;
+};
+
+TEST(WindowManager, StartMaximisedByARuleStaysMaximised)
+{
+    const RuledDesktop ruled("<maximized>yes</maximized>");
+    const Display& desktop = *ruled.display;
+    Greeting greeting(desktop, {.stopTicks = 0});
+    const std::string window = WaitForWindow(desktop, CaptionPattern);
+    ASSERT_FALSE(window.empty()) << greeting.Proc().Stderr();
+    ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnPaint end"); }));
+    std::this_thread::sleep_for(500ms); // time for a fitting that would undo it
+
+    const std::string state = Property(desktop, window, "_NET_WM_STATE");
+    EXPECT_NE(state.find("_NET_WM_STATE_MAXIMIZED_VERT"), std::string::npos) << state;
+    EXPECT_NE(state.find("_NET_WM_STATE_MAXIMIZED_HORZ"), std::string::npos) << state;
+    const Rect client = ClientGeometry(desktop, window);
+    EXPECT_EQ(client.width, 1600);
+    EXPECT_GT(client.height, 1100);
+    const Image image = SteadyScreenshot(desktop, window);
+    EXPECT_EQ(image.width, client.width);
+    ExpectFrontFaceInMiddleThird(image);
+}
+
+TEST(WindowManager, StartMinimisedByARuleShowsTheBoundsOnRestore)
+{
+    const RuledDesktop ruled("<iconic>yes</iconic>");
+    const Display& desktop = *ruled.display;
+    Greeting greeting(desktop);
+    std::string window;
+    ASSERT_TRUE(Eventually([&] {
+        window = desktop.Run("xdotool search --name \"" + std::string(CaptionPattern) + "\" | head -n 1").output;
+        return !window.empty() && greeting.Count("OnTimer end") >= 10;
+    })) << greeting.Proc().Stderr();
+    window.erase(window.find_last_not_of('\n') + 1);
+    EXPECT_FALSE(WindowExists(desktop, CaptionPattern)) << "shown although the rule starts it minimised";
+    EXPECT_EQ(greeting.Count("OnPaint"), 0u);
+
+    desktop.Run("xdotool windowactivate " + window);
+    ASSERT_FALSE(WaitForWindow(desktop, CaptionPattern).empty());
+    Rect frame;
+    EXPECT_TRUE(Eventually([&] {
+        frame = FrameGeometry(desktop, window);
+        return frame.x == 242 && frame.y == 164 && frame.width == 380 && frame.height == 324;
+    }, 5s)) << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
+    ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnPaint end"); }));
+    const Image image = SteadyScreenshot(desktop, window);
+    ASSERT_GT(image.width, 2);
+    EXPECT_TRUE(IsSky(image.At(1, 1)));
 }
 
 TEST(Window, ClosingRunsTheDestroyHandlerOnceAndExitsWithZero)

@@ -85,15 +85,17 @@ bool TFormWindow::event(QEvent* event)
 // The description gives the outer frame's place and size; the window
 // manager's frame is known only once the window is mapped, so the client
 // area is placed and fitted then. Without a frame the client area is the
-// whole of it.
+// whole of it. A start state the window manager chose (maximised, full
+// screen, or a size of its own) is left as it is.
 void TFormWindow::FitOuterFrame()
 {
     frameFitted = true;
     const QMargins frame = frameMargins();
-    if (frame.isNull())
+    const QSize outerSize = form.Internals().outerSize;
+    const bool managerChoseState = (windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || size() != outerSize;
+    if (frame.isNull() || managerChoseState)
         return;
     const QPoint outerPosition = form.Internals().framePosition;
-    const QSize outerSize = form.Internals().outerSize;
     setGeometry(outerPosition.x() + frame.left(), outerPosition.y() + frame.top(),
                 std::max(outerSize.width() - frame.left() - frame.right(), 1),
                 std::max(outerSize.height() - frame.top() - frame.bottom(), 1));
