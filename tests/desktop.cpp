@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -283,27 +286,44 @@ Rect FrameGeometry(const Display& display, const std::string& window)
     return frame;
 }
 
-Image Screenshot(const Display& display, const std::string& window)
+Image ParsePpm(const std::string& ppm)
 {
-    const Rect client = ClientGeometry(display, window);
-    const std::string ppm = display.Run("import -window root -depth 8 ppm:-").output;
     std::istringstream header(ppm);
     std::string magic;
     int width = 0, height = 0, maximum = 0;
     header >> magic >> width >> height >> maximum;
-    Image image;
-    if (magic != "P6" || maximum != 255 || client.width <= 0)
-        return image;
-    const size_t offset = static_cast<size_t>(header.tellg()) + 1;
-    image.width = std::min(client.width, width - client.x);
-    image.height = std::min(client.height, height - client.y);
-    if (image.width <= 0 || image.height <= 0 || ppm.size() < offset + size_t(width) * height * 3)
+    if (magic != "P6" || maximum != 255 || width <= 0 || height <= 0)
         return {};
-    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
-    for (int y = 0; y < image.height; ++y)
-        std::memcpy(&image.rgb[static_cast<size_t>(y) * image.width * 3],
-                    &ppm[offset + (static_cast<size_t>(client.y + y) * width + client.x) * 3], size_t(image.width) * 3);
+    const size_t offset = static_cast<size_t>(header.tellg()) + 1;
+    const size_t size = static_cast<size_t>(width) * height * 3;
+    if (ppm.size() < offset + size)
+        return {};
+    Image image{width, height, {}};
+    image.rgb.assign(ppm.begin() + std::ptrdiff_t(offset), ppm.begin() + std::ptrdiff_t(offset + size));
     return image;
+}
+
+Image Crop(const Image& image, const Rect& area)
+{
+    const int left = std::max(area.x, 0), top = std::max(area.y, 0);
+    Image cropped;
+    cropped.width = std::min(area.width, image.width - left);
+    cropped.height = std::min(area.height, image.height - top);
+    if (cropped.width <= 0 || cropped.height <= 0)
+        return {};
+    cropped.rgb.resize(static_cast<size_t>(cropped.width) * cropped.height * 3);
+    for (int y = 0; y < cropped.height; ++y)
+        std::memcpy(&cropped.rgb[static_cast<size_t>(y) * cropped.width * 3], image.At(left, top + y),
+                    size_t(cropped.width) * 3);
+    return cropped;
+}
+
+Image Screenshot(const Display& display, const std::string& window)
+{
+    const Rect client = ClientGeometry(display, window);
+    if (client.width <= 0)
+        return {};
+    return Crop(ParsePpm(display.Run("import -window root -depth 8 ppm:-").output), client);
 }
 
 Image SteadyScreenshot(const Display& display, const std::string& window, Duration timeout)
@@ -341,6 +361,121 @@ std::vector<std::string> ReadLines(const std::string& path)
     while (std::getline(in, line))
         lines.push_back(line);
     return lines;
+}
+
+// ---- Compositor -------------------------------------------------------------
+
+namespace {
+// sway refuses to run as root; there it runs as nobody, in a runtime folder
+// of nobody's that root can still reach.
+constexpr uid_t Nobody = 65534;
+}
+
+Compositor::Compositor(Kind kind) : kind(kind)
+{
+    runtimeFolder = TemporaryFolder();
+    chmod(runtimeFolder.c_str(), 0700);
+    const bool asNobody = kind == Kind::Sway && getuid() == 0;
+    if (asNobody && chown(runtimeFolder.c_str(), Nobody, Nobody) != 0)
+        throw std::runtime_error("cannot hand the runtime folder to nobody");
+    if (kind == Kind::Weston) {
+        host = std::make_unique<Display>(false);
+        socket = "greeting-weston";
+    } else {
+        std::ofstream(runtimeFolder + "/config") << "output HEADLESS-1 resolution 1024x768\nxwayland disable\n";
+    }
+
+    pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        if (kind == Kind::Weston) {
+            setenv("DISPLAY", host->Name().c_str(), 1);
+            const std::string socketOption = "--socket=" + socket;
+            execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", "--width=1200", "--height=900",
+                   "--idle-time=0", socketOption.c_str(), static_cast<char*>(nullptr));
+        } else {
+            unsetenv("DISPLAY");
+            setenv("HOME", runtimeFolder.c_str(), 1);
+            setenv("WLR_BACKENDS", "headless", 1);
+            setenv("WLR_RENDERER", "pixman", 1);
+            setenv("WLR_LIBINPUT_NO_DEVICES", "1", 1);
+            const std::string config = runtimeFolder + "/config";
+            if (asNobody && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0))
+                _exit(126);
+            execlp("sway", "sway", "-c", config.c_str(), static_cast<char*>(nullptr));
+        }
+        _exit(127);
+    }
+
+    // Ready once its socket is there and its output has stopped changing
+    // (weston fades in when it starts).
+    Image last;
+    const bool ready = Eventually([&] {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return true;
+        }
+        if (socket.empty())
+            for (const char* name : {"wayland-0", "wayland-1", "wayland-2"})
+                if (access((runtimeFolder + "/" + name).c_str(), F_OK) == 0)
+                    socket = name;
+        if (socket.empty() || access((runtimeFolder + "/" + socket).c_str(), F_OK) != 0)
+            return false;
+        Image next = Screenshot();
+        const bool steady = !next.rgb.empty() && next.rgb == last.rgb;
+        last = std::move(next);
+        return steady;
+    }, 20s);
+    if (!ready || pid < 0) {
+        Stop();
+        throw std::runtime_error("the compositor did not start");
+    }
+}
+
+Compositor::~Compositor()
+{
+    Stop();
+}
+
+void Compositor::Stop()
+{
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    host.reset();
+    if (!runtimeFolder.empty())
+        desktop::Run("rm -rf " + runtimeFolder);
+    runtimeFolder.clear();
+}
+
+std::map<std::string, std::string> Compositor::Environment() const
+{
+    std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", runtimeFolder}, {"WAYLAND_DISPLAY", socket}};
+    // A desktop session has both: Qt must still choose Wayland.
+    env["DISPLAY"] = host ? host->Name() : "\x01";
+    return env;
+}
+
+CommandResult Compositor::Run(const std::string& command) const
+{
+    const std::string prefix = "XDG_RUNTIME_DIR=" + runtimeFolder + " WAYLAND_DISPLAY=" + socket + " ";
+    if (kind == Kind::Weston)
+        return host->Run(prefix + command);
+    return desktop::Run(prefix + "SWAYSOCK=$(ls " + runtimeFolder + "/sway-ipc.*.sock) " + command);
+}
+
+Image Compositor::Screenshot() const
+{
+    if (kind == Kind::Weston)
+        return ParsePpm(host->Run("import -window root -depth 8 ppm:-").output);
+    return ParsePpm(Run("grim -t ppm -").output);
 }
 
 } // namespace desktop

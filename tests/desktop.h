@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,39 @@ struct Image {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgb;
     const std::uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+// A binary PPM (P6, 8 bits) as an image; empty when it is not one.
+Image ParsePpm(const std::string& ppm);
+Image Crop(const Image& image, const Rect& area);
+
+// A Wayland compositor of a test's own, in a private XDG_RUNTIME_DIR:
+// weston nested in a private Xvfb (so that xdotool can click and type into
+// it, and the X server's screen is weston's output), or sway headless,
+// which draws the title bars itself.
+class Compositor {
+public:
+    enum class Kind { Weston, Sway };
+    explicit Compositor(Kind kind);
+    ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    // What a program needs to reach this compositor.
+    std::map<std::string, std::string> Environment() const;
+    // A shell command with that environment (weston: DISPLAY is the host's).
+    CommandResult Run(const std::string& command) const;
+    // The whole output.
+    Image Screenshot() const;
+
+private:
+    void Stop();
+
+    Kind kind;
+    std::unique_ptr<Display> host;
+    std::string runtimeFolder;
+    std::string socket;
+    int pid = -1;
 };
 
 std::string WaitForWindow(const Display& display, const std::string& namePattern, Duration timeout = 10s);

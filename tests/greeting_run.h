@@ -41,12 +41,16 @@ inline std::string FolderWithEmptyPictures()
 
 class Greeting {
 public:
-    Greeting(const Display& display, GreetingOptions options = {})
+    Greeting(const Display& display, GreetingOptions options = {}) : Greeting({{"DISPLAY", display.Name()}}, options) {}
+    Greeting(const Compositor& compositor, GreetingOptions options = {}) : Greeting(compositor.Environment(), options) {}
+
+    // desktopEnvironment: what puts it on a desktop; options.env may override it.
+    Greeting(const std::map<std::string, std::string>& desktopEnvironment, GreetingOptions options)
     {
         const std::string folder = options.folder.empty() ? FolderWithEmptyPictures() : options.folder;
         tracePath = TemporaryFolder() + "/trace";
         auto env = options.env;
-        env.emplace("DISPLAY", display.Name());
+        env.insert(desktopEnvironment.begin(), desktopEnvironment.end());
         env["GREETING_PROBE_TRACE"] = tracePath;
         env["GREETING_PROBE_STOP_TICKS"] = std::to_string(options.stopTicks);
         env["GREETING_PROBE_THROW_TICK"] = std::to_string(options.throwTick);

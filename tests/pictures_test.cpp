@@ -1,6 +1,7 @@
 // The face pictures on the screen: which picture shows on which face, the
 // right way round, and what a missing or empty picture does.
 #include "greeting_run.h"
+#include "screen_checks.h"
 
 #include "../tools/bmp_writer.h"
 
@@ -197,10 +198,5 @@ TEST(Pictures, TheDefaultPicturesGreetOutOfTheBox)
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(WindowExists(Desktop(), "^greeting$")) << "an error box";
     // The middle of the cube shows picture colours, not white or sky.
-    const Image image = Screenshot(Desktop(), window);
-    int coloured = 0;
-    for (int y = image.height / 3; y < 2 * image.height / 3; y += 4)
-        for (int x = image.width / 3; x < 2 * image.width / 3; x += 4)
-            coloured += !IsSky(image.At(x, y)) && !Near(image.At(x, y), 255, 255, 255, 10);
-    EXPECT_GT(coloured, 200);
+    EXPECT_GT(ColouredInTheMiddle(Screenshot(Desktop(), window)), 200);
 }

@@ -2,6 +2,7 @@
 // checked without a window.
 #include "Unit1.h"
 #include "platform/Description.h"
+#include "platform/DisplayCheck.h"
 #include "platform/FloatingPoint.h"
 
 #include <gtest/gtest.h>
@@ -68,4 +69,39 @@ end
 
     for (const char* broken : {"", "object A\n", "end\n", "Left = 1\n", "object A\nend\nobject B\nend\n", "object A\n junk\nend\n"})
         EXPECT_THROW(ParseDescription(broken), EReadError) << broken;
+}
+
+// Which desktop the program says it cannot reach, with the machine's
+// answers made up: a reachable X server, compositor, and Wayland plugin.
+TEST(DisplayCheck, NamesWhatCannotBeReachedInTheOrderQtTriesIt)
+{
+    struct Case {
+        TDisplaySetting setting;
+        bool x11, wayland, plugin;
+        std::string problem; // empty: the program goes on
+    };
+    const std::string noX = "cannot open the display \":0\"";
+    const std::string noWayland = "cannot connect to the Wayland display \"w\": refused";
+    const std::string noPlugin = "the Wayland display \"w\" needs Qt's Wayland platform plugin (package qt6-wayland)";
+    const Case cases[] = {
+        {{"", ":0", "", ""}, true, false, false, ""},
+        {{"", ":0", "", ""}, false, true, true, noX},                    // no Wayland asked for
+        {{"", ":0", "w", ""}, false, true, true, ""},
+        {{"", ":0", "w", ""}, true, false, true, ""},                   // Qt falls back to X
+        {{"", ":0", "w", ""}, false, false, true, noWayland + "; " + noX},
+        {{"", ":0", "w", ""}, false, true, false, noPlugin + "; " + noX},
+        {{"", ":0", "", "wayland"}, false, false, true, noWayland + "; " + noX},
+        {{"wayland", ":0", "w", ""}, true, false, true, noWayland},       // no fallback when one is named
+        {{"xcb", ":0", "w", ""}, false, true, true, noX},
+        {{"wayland-egl;xcb", ":0", "w", ""}, false, true, false, noPlugin + "; " + noX},
+        {{"offscreen", "", "", ""}, false, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        const TDisplayProbes probes{[&] { return c.x11 ? std::string() : "cannot open the display \":0\""; },
+                                    [&] { return c.wayland ? std::string() : "cannot connect to the Wayland display \"w\": refused"; },
+                                    [&] { return c.plugin; }};
+        EXPECT_EQ(DisplayProblem(c.setting, probes), c.problem)
+            << "QT_QPA_PLATFORM=" << c.setting.Platform << " WAYLAND_DISPLAY=" << c.setting.WaylandDisplay
+            << " XDG_SESSION_TYPE=" << c.setting.SessionType << " x11 " << c.x11 << " wayland " << c.wayland;
+    }
 }

@@ -1,6 +1,7 @@
 // The greeting's window on a real X display with openbox, looked at with the
 // same tools a person's eyes stand in for: xprop, xwininfo, screenshots.
 #include "greeting_run.h"
+#include "screen_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,42 +12,6 @@
 using namespace desktop;
 
 namespace {
-
-// The bounding box of the white pixels of a screenshot.
-Rect WhiteBox(const Image& image)
-{
-    int left = image.width, top = image.height, right = -1, bottom = -1;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            if (Near(image.At(x, y), 255, 255, 255, 0)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    return {left, top, right - left + 1, bottom - top + 1};
-}
-
-// At angles 0 only the front face is seen: the middle third of the client
-// area, white, on sky blue.
-void ExpectFrontFaceInMiddleThird(const Image& image)
-{
-    ASSERT_GT(image.width, 30);
-    ASSERT_GT(image.height, 30);
-    for (const auto& [x, y] : {std::pair{1, 1}, {image.width - 2, 1}, {1, image.height - 2}, {image.width - 2, image.height - 2}})
-        EXPECT_TRUE(IsSky(image.At(x, y))) << "corner " << x << "," << y;
-    const Rect box = WhiteBox(image);
-    EXPECT_NEAR(box.x, image.width / 3.0, 1.5);
-    EXPECT_NEAR(box.y, image.height / 3.0, 1.5);
-    EXPECT_NEAR(box.width, image.width / 3.0, 1.5);
-    EXPECT_NEAR(box.height, image.height / 3.0, 1.5);
-    // Solid inside, sky just outside.
-    for (int y = box.y + 1; y < box.y + box.height - 1; y += 3)
-        for (int x = box.x + 1; x < box.x + box.width - 1; x += 3)
-            ASSERT_TRUE(Near(image.At(x, y), 255, 255, 255, 0)) << x << "," << y;
-    EXPECT_TRUE(IsSky(image.At(box.x - 2, box.y + box.height / 2)));
-    EXPECT_TRUE(IsSky(image.At(box.x + box.width + 1, box.y + box.height / 2)));
-}
 
 bool HasLine(const Greeting& greeting, const std::string& prefix) { return greeting.Count(prefix) > 0; }
 
@@ -159,7 +124,7 @@ TEST(Window, SquareClientShowsTheCubeUndistorted)
     ASSERT_EQ(image.width, 300);
     ASSERT_EQ(image.height, 300);
     ExpectFrontFaceInMiddleThird(image);
-    const Rect box = WhiteBox(image);
+    const Rect box = BoxOf(image, IsWhite);
     EXPECT_EQ(box.width, box.height);
 }
 
@@ -341,15 +306,33 @@ TEST(Window, ScaledDesktopStillMapsTheViewOntoTheWholeClientArea)
 
 TEST(Environment, NoReachableDisplayGivesOneLineAndExitCodeOne)
 {
-    for (const char* display : {"\x01", "", ":4242"}) {
-        Process greeting({BuildDir() + "/greeting"}, {{"DISPLAY", display}, {"WAYLAND_DISPLAY", "\x01"}, {"QT_QPA_PLATFORM", "\x01"}},
+    const std::string runtime = TemporaryFolder();
+    struct Case {
+        const char* display;
+        const char* waylandDisplay;
+        const char* sessionType;
+        const char* platform;
+        const char* says;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"\x01", "\x01", "\x01", "\x01", "DISPLAY is not set"},
+             {"", "\x01", "\x01", "\x01", "DISPLAY is not set"},
+             {":4242", "\x01", "\x01", "\x01", "cannot open the display \":4242\""},
+             {"\x01", "no-such-compositor", "\x01", "\x01", "Wayland display \"no-such-compositor\""},
+             {"\x01", "\x01", "wayland", "\x01", "Wayland display \"wayland-0\""},
+             {":4242", "no-such-compositor", "\x01", "wayland", "Wayland display \"no-such-compositor\""},
+         }) {
+        Process greeting({BuildDir() + "/greeting"},
+                         {{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", c.waylandDisplay}, {"XDG_SESSION_TYPE", c.sessionType},
+                          {"QT_QPA_PLATFORM", c.platform}, {"XDG_RUNTIME_DIR", runtime}},
                          FolderWithEmptyPictures());
         const auto exitCode = greeting.Wait(10s);
         ASSERT_TRUE(exitCode.has_value());
-        EXPECT_EQ(*exitCode, 1) << "DISPLAY=" << display;
+        EXPECT_EQ(*exitCode, 1) << c.says;
         const std::string message = greeting.Stderr();
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-        EXPECT_NE(message.find("display"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        EXPECT_EQ(message.find("Reinstalling"), std::string::npos) << message;
     }
 }
 

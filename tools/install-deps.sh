@@ -4,10 +4,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config g++
-  qt6-base-dev libgl-dev libgl1-mesa-dri libxcb1-dev
+  qt6-base-dev qt6-wayland libgl-dev libgl1-mesa-dri libxcb1-dev
   libgtest-dev libbenchmark-dev libstb-dev
   clang libclang-rt-14-dev
   xvfb xauth openbox xdotool x11-utils imagemagick xclip fonts-dejavu-core
+  weston sway grim
 )
 
 missing=()

@@ -1,0 +1,160 @@
+// The greeting on Wayland compositors, as Qt picks its Wayland plugin on a
+// desktop session: weston, where Qt draws the title bar itself (nested in
+// Xvfb, so that xdotool can click and type into it), and sway, which draws
+// its own title bars.
+#include "greeting_run.h"
+#include "screen_checks.h"
+
+#include <gtest/gtest.h>
+
+using namespace desktop;
+
+namespace {
+
+// The greeting's client area on the output: the box of sky-blue pixels.
+Image ClientArea(const Compositor& compositor, Rect* where = nullptr)
+{
+    const Image output = compositor.Screenshot();
+    const Rect box = BoxOf(output, IsSky);
+    if (where)
+        *where = box;
+    return Crop(output, box);
+}
+
+bool Painted(const Greeting& greeting, size_t times = 1) { return greeting.Count("OnPaint end") >= times; }
+
+// Degrees a second over `span`, counted from the ticks delivered.
+double TurnRate(Greeting& greeting, Duration span)
+{
+    const size_t before = greeting.Count("OnTimer end");
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(span);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return 3.0 * double(greeting.Count("OnTimer end") - before) / seconds;
+}
+
+void ExpectClosedOnceWithZero(Greeting& greeting)
+{
+    const auto exitCode = greeting.Proc().Wait(10s);
+    ASSERT_TRUE(exitCode.has_value()) << "still running after the close";
+    EXPECT_EQ(*exitCode, 0) << greeting.Proc().Stderr();
+    EXPECT_EQ(greeting.Count("OnDestroy begin"), 1u);
+    const auto lines = greeting.Trace();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2].rfind("OnDestroy begin", 0), 0u);
+    EXPECT_EQ(lines.back().rfind("OnDestroy end", 0), 0u);
+}
+
+} // namespace
+
+TEST(Wayland, WestonShowsTheTexturedCubeTurningAtSixtyDegreesASecond)
+{
+    const Compositor weston(Compositor::Kind::Weston);
+    Greeting greeting(weston, {.folder = BuildDir() + "/greeting-folder"});
+    ASSERT_TRUE(Eventually([&] { return Painted(greeting, 3); })) << greeting.Proc().Stderr();
+    EXPECT_EQ(weston.Run("xdotool search --name \"^C \"").output, "") << "an X window, not a Wayland one";
+
+    // Qt draws the title bar: the client area is the outer 380 x 324 less it.
+    const Image first = ClientArea(weston);
+    EXPECT_GT(first.width, 360);
+    EXPECT_LE(first.width, 380);
+    EXPECT_GT(first.height, 260);
+    EXPECT_LT(first.height, 324);
+    EXPECT_GT(ColouredInTheMiddle(first), 100) << "no pictures on the cube";
+
+    const double rate = TurnRate(greeting, 2s);
+    EXPECT_GT(rate, 40);
+    EXPECT_LT(rate, 66);
+    EXPECT_NE(ClientArea(weston).rgb, first.rgb) << "the cube does not turn on the screen";
+}
+
+TEST(Wayland, FirstFrameFillsTheClientAreaAtScaleOneAndTwo)
+{
+    const Compositor weston(Compositor::Kind::Weston);
+    for (const char* scale : {"1", "2"}) {
+        Greeting greeting(weston, {.stopTicks = 0, .env = {{"QT_SCALE_FACTOR", scale}}});
+        ASSERT_TRUE(Eventually([&] { return Painted(greeting); })) << greeting.Proc().Stderr();
+        std::this_thread::sleep_for(300ms);
+        const Image client = ClientArea(weston);
+        EXPECT_GT(client.width, std::atoi(scale) * 360) << "scale " << scale;
+        ExpectFrontFaceInMiddleThird(client);
+        greeting.Proc().Kill();
+    }
+}
+
+TEST(Wayland, WithoutAnImagesFolderTheBoxComesFirstThenTheWhiteCubeTurns)
+{
+    const Compositor weston(Compositor::Kind::Weston);
+    Greeting greeting(weston, {.folder = TemporaryFolder()});
+    // The box is up while the timer ticks; the window is not shown yet.
+    const auto boxShown = [&] {
+        int boxPixels = 0;
+        const Image output = weston.Screenshot();
+        for (int y = 0; y < output.height; y += 2)
+            for (int x = 0; x < output.width; x += 2)
+                boxPixels += Near(output.At(x, y), 239, 239, 239, 3);
+        return boxPixels > 2000;
+    };
+    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") >= 10 && boxShown(); }))
+        << greeting.Proc().Stderr();
+    EXPECT_EQ(greeting.Count("OnPaint"), 0u);
+    EXPECT_EQ(BoxOf(weston.Screenshot(), IsSky).width, 0) << "the window came before the box";
+
+    weston.Run("xdotool key Return");
+    ASSERT_TRUE(Eventually([&] { return Painted(greeting); })) << "the box was not dismissed";
+    const size_t paints = greeting.Count("OnPaint end");
+    EXPECT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > paints + 5; })) << "the cube does not turn";
+    EXPECT_GT(BoxOf(ClientArea(weston), IsWhite).width, 50) << "no white cube";
+}
+
+TEST(Wayland, WestonTitleBarCloseButtonExitsWithZeroAfterOneDestroy)
+{
+    const Compositor weston(Compositor::Kind::Weston);
+    Greeting greeting(weston);
+    ASSERT_TRUE(Eventually([&] { return Painted(greeting, 3); })) << greeting.Proc().Stderr();
+    Rect client;
+    ClientArea(weston, &client);
+    ASSERT_GT(client.width, 0);
+
+    // The close button is the last dark glyph at the right of the title bar
+    // above the client area.
+    const Image output = weston.Screenshot();
+    const Rect titleBar{client.x + client.width - 26, client.y - 30, 26, 28};
+    const Rect glyph = BoxOf(Crop(output, titleBar), [](const std::uint8_t* p) { return p[0] + p[1] + p[2] < 250; });
+    ASSERT_GT(glyph.width, 3) << "no close button above the client area";
+    const int x = titleBar.x + glyph.x + glyph.width / 2, y = titleBar.y + glyph.y + glyph.height / 2;
+    weston.Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    ExpectClosedOnceWithZero(greeting);
+}
+
+TEST(Wayland, SwayShowsTheTexturedCubeTurningAndClosesOnRequest)
+{
+    const Compositor sway(Compositor::Kind::Sway);
+    Greeting greeting(sway, {.folder = BuildDir() + "/greeting-folder"});
+    ASSERT_TRUE(Eventually([&] { return Painted(greeting, 3); })) << greeting.Proc().Stderr();
+    // sway tiles it: a size of the compositor's choosing, which is kept.
+    const Image client = ClientArea(sway);
+    EXPECT_GT(client.width, 1000);
+    EXPECT_GT(client.height, 700);
+    EXPECT_GT(ColouredInTheMiddle(client), 100) << "no pictures on the cube";
+    const double rate = TurnRate(greeting, 2s);
+    EXPECT_GT(rate, 40);
+    EXPECT_LT(rate, 66);
+
+    sway.Run("swaymsg kill");
+    ExpectClosedOnceWithZero(greeting);
+}
+
+TEST(Wayland, WithoutEGLTheWindowStillOpensInItsBackgroundColour)
+{
+    const Compositor weston(Compositor::Kind::Weston);
+    Greeting greeting(weston, {.env = {{"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent.json"}}});
+    // The palette's button colour, the whole 380 x 324 of it.
+    const auto background = [](const std::uint8_t* p) { return Near(p, 239, 239, 239, 0); };
+    Rect window;
+    EXPECT_TRUE(Eventually([&] {
+        window = BoxOf(weston.Screenshot(), background);
+        return window.width >= 370 && window.height >= 300;
+    })) << window.width << "x" << window.height << " " << greeting.Proc().Stderr();
+    EXPECT_TRUE(greeting.Proc().Running());
+}
