@@ -128,12 +128,24 @@ TEST(BmpSuite, GoodFilesDecodeToTheExpectedPixels)
     EXPECT_GT(checked, 20);
 }
 
+// The process's largest address space so far: large buffers are mapped
+// straight from the kernel, where operator new does not see them.
+long PeakAddressSpaceKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmPeak:", 0) == 0)
+            return std::stol(line.substr(7));
+    return -1;
+}
+
 TEST(BmpSuite, BadFilesGiveAnErrorOrAPictureAndNothingHuge)
 {
     for (const auto& entry : fs::directory_iterator(Suite / "bad")) {
         SCOPED_TRACE(entry.path().filename().string());
         const Bytes file = ReadBytes(entry.path());
         largestAllocation = 0;
+        const long peakBefore = PeakAddressSpaceKiB();
         try {
             const bmp::Picture picture = bmp::Decode(file);
             EXPECT_EQ(picture.Rgb.size(), size_t(picture.Width) * picture.Height * 3);
@@ -143,6 +155,7 @@ TEST(BmpSuite, BadFilesGiveAnErrorOrAPictureAndNothingHuge)
         if (entry.path().filename() == "reallybig.bmp") {
             EXPECT_EQ(MessageOf(file), "System Error.  Code: 12.\nCannot allocate memory");
             EXPECT_LT(largestAllocation, 1u << 20);
+            EXPECT_LT(PeakAddressSpaceKiB() - peakBefore, 64 << 10);
         }
     }
 }
@@ -329,9 +342,8 @@ TEST(BmpReader, RunLengthStreamsSkipAndStopWhereTheyAsk)
 
 TEST(BmpReader, LargePicturesReadWhileDecodingMatchTheWholeFileDecode)
 {
-    // Over 4 MiB, uncompressed pictures are decoded while they are read;
-    // the result must be the same picture, whatever the variant, width,
-    // pixel offset or cut.
+    // Over 4 MiB, pictures are decoded while they are read; the result must
+    // be the same picture, whatever the variant, width, pixel offset or cut.
     using bmpwriter::Variant;
     const fs::path folder = TemporaryFolder();
     std::uint32_t seed = 7;
@@ -367,6 +379,54 @@ TEST(BmpReader, LargePicturesReadWhileDecodingMatchTheWholeFileDecode)
     Put32(badOffset, 10, 0xFFFFFF00);
     cases.push_back({"32-bit with an offset past the end", badOffset});
 
+    // Run-length streams of every kind of token, so that the pieces read
+    // cut runs, deltas and absolute runs anywhere; a run follows the end of
+    // the picture and must change nothing.
+    for (const bool fourBit : {false, true}) {
+        const int width = 3001, height = fourBit ? 7007 : 4003;
+        Bytes file = bmpwriter::Encode(1, 1, {0, 0, 0}, fourBit ? Variant::Rle4 : Variant::Rle8);
+        file.resize(14 + 40);
+        Put32(file, 18, width);
+        Put32(file, 22, height);
+        const unsigned colours = fourBit ? 16 : 256;
+        Put32(file, 46, colours);
+        for (unsigned i = 0; i < colours; ++i)
+            file.insert(file.end(), {std::uint8_t(i * 7), std::uint8_t(255 - i), std::uint8_t(i * 3), 0});
+        Put32(file, 10, static_cast<std::uint32_t>(file.size()));
+        const auto next = [&](unsigned below) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % below;
+        };
+        for (int row = 0; row < height; ++row) {
+            for (int x = 0; x < width;) {
+                const unsigned kind = next(10);
+                if (kind < 4) { // absolute run, padded to 16 bits
+                    const unsigned count = 3 + next(253);
+                    const unsigned bytes = fourBit ? (count + 1) / 2 : count;
+                    file.insert(file.end(), {0, std::uint8_t(count)});
+                    for (unsigned i = 0; i < bytes + bytes % 2; ++i)
+                        file.push_back(std::uint8_t(next(256)));
+                    x += int(count);
+                } else if (kind < 9) { // encoded run
+                    const unsigned count = 1 + next(64);
+                    file.insert(file.end(), {std::uint8_t(count), std::uint8_t(next(256))});
+                    x += int(count);
+                } else { // delta: uneven, and now and then down a row
+                    const unsigned dx = next(40), dy = next(8) == 0 ? 1 : 0;
+                    file.insert(file.end(), {0, 2, std::uint8_t(dx), std::uint8_t(dy)});
+                    x += int(dx);
+                    row += int(dy);
+                }
+            }
+            file.insert(file.end(), {0, 0});
+        }
+        file.insert(file.end(), {0, 1, 200, 9, 200, 9});
+        cases.push_back({fourBit ? "RLE4, every token" : "RLE8, every token", file});
+        Bytes tail = file;
+        tail.resize(tail.size() - 777777);
+        cases.push_back({fourBit ? "RLE4 cut off" : "RLE8 cut off", tail});
+    }
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_GT(c.file.size(), 4u << 20);
@@ -378,6 +438,7 @@ TEST(BmpReader, LargePicturesReadWhileDecodingMatchTheWholeFileDecode)
         EXPECT_EQ(streamed.Height, whole.Height);
         EXPECT_TRUE(streamed.Rgb == whole.Rgb);
     }
+    fs::remove_all(folder);
 }
 
 TEST(LoadBitmapTexture, FillsTheRecordOrLeavesItUnchanged)

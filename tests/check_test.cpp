@@ -18,9 +18,11 @@ struct Result {
     std::string output;
 };
 
-Result Check(const fs::path& folder, const std::string& arguments)
+// `limit`: a shell command run first, e.g. "ulimit -v 65536".
+Result Check(const fs::path& folder, const std::string& arguments, const std::string& limit = "true")
 {
-    const std::string command = "cd '" + folder.string() + "' && '" GREETING_BUILD_DIR "/greeting-check' " + arguments + " 2>&1";
+    const std::string command = "cd '" + folder.string() + "' && " + limit + " && '" GREETING_BUILD_DIR "/greeting-check' " +
+                                arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
@@ -85,4 +87,40 @@ TEST(GreetingCheck, TheDefaultPicturesAllLoad)
     EXPECT_EQ(result.exitCode, 0) << result.output;
     for (int face = 1; face <= 6; ++face)
         EXPECT_NE(result.output.find("images/" + std::to_string(face) + ".bmp: 256 x 256\n"), std::string::npos);
+}
+
+TEST(GreetingCheck, WithLittleMemoryAPictureIsReadOnlyAsFarAsItGoes)
+{
+    char pattern[] = "/tmp/greeting-check-XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    // 16 x 16 run-length pictures followed by 3 GB of nothing (a sparse
+    // file): one ends with the end-of-picture code, one only fills its rows.
+    const std::vector<std::uint8_t> grey(16 * 16 * 3, 0x80);
+    std::vector<std::uint8_t> ended = bmpwriter::Encode(16, 16, grey, bmpwriter::Variant::Rle8);
+    std::vector<std::uint8_t> filled = ended;
+    filled[filled.size() - 1] = 0; // end of line instead of end of picture
+    for (const auto& [name, file] : {std::pair{"ended.bmp", ended}, {"filled.bmp", filled}}) {
+        Write(folder / name, file);
+        fs::resize_file(folder / name, 3'000'000'000);
+    }
+    // 4096 x 4096 announced: 48 MiB of pixels the limit cannot hold.
+    std::vector<std::uint8_t> large = bmpwriter::Encode(1, 1, {0, 0, 0}, bmpwriter::Variant::Rgb24);
+    large[18] = 0, large[19] = 0x10, large[22] = 0, large[23] = 0x10;
+    Write(folder / "large.bmp", large);
+
+    const std::string limit = "ulimit -v 65536"; // 64 MiB of address space
+    const struct {
+        std::string arguments;
+        int exitCode;
+        std::string output;
+    } cases[] = {
+        {"ended.bmp filled.bmp", 0, "ended.bmp: 16 x 16\nfilled.bmp: 16 x 16\n"},
+        {"large.bmp", 1, "large.bmp: System Error.  Code: 12.\nCannot allocate memory.\n"},
+    };
+    for (const auto& c : cases) {
+        const Result result = Check(folder, c.arguments, limit);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments;
+        EXPECT_EQ(result.output, c.output) << c.arguments;
+    }
+    fs::remove_all(folder);
 }

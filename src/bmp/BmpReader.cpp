@@ -7,6 +7,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
@@ -401,12 +402,25 @@ private:
     std::uint8_t* line = nullptr;
 };
 
-void DecodeRunLength(ByteCursor& stream, const Header& header, const Layout& layout, const Palette& palette,
-                     Picture& picture)
+// The bytes the longest token takes: an absolute run of 255 values with its
+// padding, after its two-byte escape.
+constexpr std::size_t LongestToken = 2 + 256;
+
+// Decodes tokens until the picture ends (the end-of-picture code, or every
+// row filled) and then returns true. With `more` set, the stream is one
+// piece of a longer one: a token cut off at its end is left unread for the
+// next piece, and false is returned. Without it a token cut off is decoded
+// as far as it goes.
+bool DecodeRunLength(ByteCursor& stream, bool fourBit, RunLengthDecoder& out, bool more)
 {
-    const bool fourBit = header.compression == Rle4;
-    RunLengthDecoder out(layout, palette, picture);
-    while (!out.Done() && stream.Has(2)) {
+    while (!out.Done()) {
+        const std::size_t tokenStart = stream.Position();
+        const auto cutOff = [&] {
+            stream.Seek(tokenStart);
+            return false;
+        };
+        if (!stream.Has(2))
+            return more ? cutOff() : false;
         const unsigned count = stream.U8();
         const unsigned value = stream.U8();
         if (count > 0 && !fourBit) { // a run of one value
@@ -417,22 +431,25 @@ void DecodeRunLength(ByteCursor& stream, const Header& header, const Layout& lay
         } else if (value == 0) { // end of line
             out.NextLine();
         } else if (value == 1) { // end of picture
-            break;
+            return true;
         } else if (value == 2) { // delta
             if (!stream.Has(2))
-                break;
+                return more ? cutOff() : false;
             const unsigned dx = stream.U8();
             out.Delta(dx, stream.U8());
         } else { // absolute run of `value` pixels, padded to a 16-bit boundary
             const std::size_t bytes = fourBit ? (value + 1) / 2 : value;
+            if (more && !stream.Has(bytes + bytes % 2))
+                return cutOff();
             const auto literal = stream.TakeUpTo(bytes + bytes % 2);
             const std::size_t available = std::min<std::size_t>(value, fourBit ? literal.size() * 2 : literal.size());
             for (std::size_t i = 0; i < available && !out.RowFull(); ++i)
                 out.Put(fourBit ? (i % 2 == 0 ? literal[i / 2] >> 4 : literal[i / 2] & 0x0F) : literal[i]);
             if (available < value)
-                break;
+                return false;
         }
     }
+    return true;
 }
 
 // Everything before the pixels: headers, masks and colour table, checked,
@@ -466,7 +483,8 @@ Prepared ReadHeaders(std::span<const std::uint8_t> bytes, std::uint64_t fileSize
     return prepared;
 }
 
-Picture EmptyPicture(const Layout& layout)
+// A picture of the layout's size whose pixels are still to be written.
+Picture UnwrittenPicture(const Layout& layout)
 {
     Picture picture;
     picture.Width = layout.width;
@@ -475,16 +493,27 @@ Picture EmptyPicture(const Layout& layout)
     return picture;
 }
 
+// Run-length pictures start black: what the stream skips stays so.
+Picture BlackPicture(const Layout& layout)
+{
+    Picture picture;
+    picture.Width = layout.width;
+    picture.Height = layout.height;
+    picture.Rgb = ZeroedBuffer(static_cast<std::size_t>(layout.width) * layout.height * 3);
+    return picture;
+}
+
 Picture DecodePrepared(const Prepared& prepared, ByteCursor& pixels)
 {
-    Picture picture = EmptyPicture(prepared.layout);
     if (prepared.RunLength()) {
-        std::fill(picture.Rgb.begin(), picture.Rgb.end(), 0); // what the stream skips stays black
-        DecodeRunLength(pixels, prepared.header, prepared.layout, prepared.palette, picture);
-    } else {
-        DecodeUncompressed(pixels, prepared.header, prepared.layout, prepared.palette, prepared.channels, picture, 0,
-                           prepared.layout.height);
+        Picture picture = BlackPicture(prepared.layout);
+        RunLengthDecoder out(prepared.layout, prepared.palette, picture);
+        DecodeRunLength(pixels, prepared.header.compression == Rle4, out, false);
+        return picture;
     }
+    Picture picture = UnwrittenPicture(prepared.layout);
+    DecodeUncompressed(pixels, prepared.header, prepared.layout, prepared.palette, prepared.channels, picture, 0,
+                       prepared.layout.height);
     return picture;
 }
 
@@ -501,22 +530,24 @@ Picture Decode(std::span<const std::uint8_t> bytes)
         return DecodePrepared(prepared, pixels);
     } catch (const CursorOverrun&) {
         throw EInvalidGraphic();
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
     }
 }
 
 namespace {
 
-// Large uncompressed pictures are read a few rows at a time into a buffer
-// that stays in the processor's cache, and decoded from there: every byte
-// of the file is read once either way, but the pixels then cross main
-// memory once instead of three times.
+// Large files are read a piece at a time into a buffer that stays in the
+// processor's cache, and decoded from there: the pixels then cross main
+// memory once instead of three times, and the reading stops where the
+// picture ends, whatever follows it in the file.
 constexpr std::uint64_t StreamFrom = 4u << 20;
 constexpr std::size_t HeaderBytes = 64u << 10;
 constexpr std::size_t ChunkBytes = 256u << 10;
 
 Picture StreamRows(RegularFile& file, const Prepared& prepared)
 {
-    Picture picture = EmptyPicture(prepared.layout);
+    Picture picture = UnwrittenPicture(prepared.layout);
     const std::size_t stride = Stride(prepared.header, prepared.layout);
     const std::int64_t rowsPerChunk = std::max<std::int64_t>(1, ChunkBytes / stride);
     PixelBuffer chunk(static_cast<std::size_t>(rowsPerChunk) * stride);
@@ -532,26 +563,51 @@ Picture StreamRows(RegularFile& file, const Prepared& prepared)
     return picture;
 }
 
+Picture StreamRunLength(RegularFile& file, const Prepared& prepared)
+{
+    Picture picture = BlackPicture(prepared.layout);
+    RunLengthDecoder out(prepared.layout, prepared.palette, picture);
+    const bool fourBit = prepared.header.compression == Rle4;
+    PixelBuffer chunk(LongestToken + ChunkBytes);
+    std::size_t carried = 0; // the start of a token the last piece cut off
+    for (std::uint64_t offset = prepared.pixelStart;;) {
+        const std::size_t got = file.ReadAt(offset, {chunk.data() + carried, ChunkBytes});
+        offset += got;
+        const bool more = got == ChunkBytes && offset < file.Size();
+        ByteCursor stream({chunk.data(), carried + got});
+        if (DecodeRunLength(stream, fourBit, out, more) || !more)
+            return picture;
+        carried = stream.Remaining();
+        std::memmove(chunk.data(), chunk.data() + stream.Position(), carried);
+    }
+}
+
+Picture DecodeLargeFile(RegularFile& file)
+{
+    PixelBuffer head(HeaderBytes);
+    head.resize(file.ReadAt(0, {head.data(), head.size()}));
+    try {
+        const Prepared prepared = ReadHeaders({head.data(), head.size()}, file.Size());
+        return prepared.RunLength() ? StreamRunLength(file, prepared) : StreamRows(file, prepared);
+    } catch (const EReadError&) {
+        // A colour table longer than the first bytes read: the whole file
+        // decides, below.
+    } catch (const CursorOverrun&) {
+        throw EInvalidGraphic();
+    }
+    return Decode(ReadAll(file));
+}
+
 } // namespace
 
 Picture DecodeFile(const std::string& path)
 {
-    RegularFile file(path);
-    if (file.Size() > StreamFrom) {
-        PixelBuffer head(HeaderBytes);
-        head.resize(file.ReadAt(0, {head.data(), head.size()}));
-        try {
-            const Prepared prepared = ReadHeaders({head.data(), head.size()}, file.Size());
-            if (!prepared.RunLength())
-                return StreamRows(file, prepared);
-        } catch (const EReadError&) {
-            // A colour table longer than the first bytes read: the whole
-            // file decides, below.
-        } catch (const CursorOverrun&) {
-            throw EInvalidGraphic();
-        }
+    try {
+        RegularFile file(path);
+        return file.Size() > StreamFrom ? DecodeLargeFile(file) : Decode(ReadAll(file));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
     }
-    return Decode(ReadAll(file));
 }
 
 } // namespace bmp

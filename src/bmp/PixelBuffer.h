@@ -2,11 +2,24 @@
 // A byte vector whose new elements are left uninitialised: the reader
 // writes every byte of a picture itself, and zero-filling tens of megabytes
 // first would cost as much again as the decoding.
+//
+// Large buffers come straight from the kernel, 2 MiB aligned and marked for
+// transparent huge pages where the kernel offers them: the first touch of a
+// fresh page is what a big picture costs most, and one 2 MiB page costs
+// about what one 4 KiB page does. Such memory also comes zero-filled.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace bmp {
+
+// Buffers of at least this many bytes are large.
+constexpr std::size_t LargeBufferBytes = std::size_t{2} << 20;
+
+// Throw std::bad_alloc when the memory cannot be had.
+void* AllocateLarge(std::size_t bytes);
+void FreeLarge(void* memory, std::size_t bytes) noexcept;
 
 template <class T>
 struct DefaultInitAllocator : std::allocator<T> {
@@ -17,6 +30,20 @@ struct DefaultInitAllocator : std::allocator<T> {
     DefaultInitAllocator() = default;
     template <class U>
     DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count)
+    {
+        if (count * sizeof(T) < LargeBufferBytes)
+            return std::allocator<T>::allocate(count);
+        return static_cast<T*>(AllocateLarge(count * sizeof(T)));
+    }
+    void deallocate(T* memory, std::size_t count) noexcept
+    {
+        if (count * sizeof(T) < LargeBufferBytes)
+            std::allocator<T>::deallocate(memory, count);
+        else
+            FreeLarge(memory, count * sizeof(T));
+    }
 
     template <class U>
     void construct(U* place) noexcept
@@ -31,5 +58,14 @@ struct DefaultInitAllocator : std::allocator<T> {
 };
 
 using PixelBuffer = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
+
+// A buffer of `bytes` bytes, all zero: large ones are zero as they come.
+inline PixelBuffer ZeroedBuffer(std::size_t bytes)
+{
+    PixelBuffer buffer(bytes);
+    if (bytes < LargeBufferBytes)
+        std::fill(buffer.begin(), buffer.end(), 0);
+    return buffer;
+}
 
 } // namespace bmp
