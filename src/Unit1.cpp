@@ -11,6 +11,7 @@ HRenderContext RenderContext = nullptr;
 std::int32_t AngleY = 0;
 std::int32_t AngleZ = 0;
 std::array<TGLTexture, 6> FaceTextures;
+int MaxTextureSize = 0;
 
 namespace {
 
@@ -56,6 +57,7 @@ void TForm1::FormCreate(TObject*)
     // a picture whose row is not a multiple of 4 bytes would read past it.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glEnable(GL_DEPTH_TEST);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &MaxTextureSize);
 
     // The filters come first: if a picture fails to load, the ones before
     // it must still show, and the default minification filter would ask for
@@ -93,10 +95,15 @@ void TForm1::FormPaint(TObject*)
     glRotatef(static_cast<GLfloat>(AngleY), 0, 1, 0);
     glRotatef(static_cast<GLfloat>(AngleZ), 0, 0, 1);
 
+    // Every picture is uploaded again on every frame, into the one default
+    // texture, just before its face is drawn: that is the design, not an
+    // oversight. A picture larger than the GL takes is uploaded as an empty
+    // one, so that its face is plain white, not the picture before it.
     for (int face = 0; face < 6; ++face) {
         const TGLTexture& picture = FaceTextures[face];
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, picture.Width, picture.Height, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                     picture.Data.empty() ? nullptr : picture.Data.data());
+        const bool fits = picture.Width <= MaxTextureSize && picture.Height <= MaxTextureSize;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, fits ? picture.Width : 0, fits ? picture.Height : 0, 0, GL_RGB,
+                     GL_UNSIGNED_BYTE, fits && !picture.Data.empty() ? picture.Data.data() : nullptr);
         glEnable(GL_TEXTURE_2D);
         glBegin(GL_QUADS);
         for (const TFaceVertex& vertex : CubeFaces[face]) {

@@ -29,6 +29,8 @@ extern std::int32_t AngleY;
 extern std::int32_t AngleZ;
 // Face k shows FaceTextures[k - 1], read from "images/k.bmp".
 extern std::array<TGLTexture, 6> FaceTextures;
+// The GL's largest texture side, read once the context is current.
+extern int MaxTextureSize;
 
 // The angle one tick later: 3 degrees on, kept within [0, 360).
 std::int32_t NextAngle(std::int32_t angle);

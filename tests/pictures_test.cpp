@@ -149,6 +149,18 @@ TEST(Pictures, AnEmptyPictureLeavesOnlyItsFaceWhite)
     ExpectFacesAfterTicks(PictureFolder(0, 5), 15, [](int face) { return face == 5 ? White : Coloured(face); }, 3);
 }
 
+// Mesa's largest texture side is 16384: a picture one pixel wider cannot be
+// uploaded, and its face must not show the picture drawn before it.
+TEST(Pictures, APictureLargerThanTheGLTakesLeavesOnlyItsFaceWhite)
+{
+    const std::string folder = PictureFolder();
+    const std::vector<std::uint8_t> yellow(std::size_t{16385} * 4 * 3, 0xFF);
+    const auto file = bmpwriter::Encode(16385, 4, yellow, bmpwriter::Variant::Rgb24);
+    std::ofstream(folder + "/images/4.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    ExpectFacesAfterTicks(folder, 0, [](int face) { return face == 4 ? White : Coloured(face); }, 1);
+}
+
 TEST(Pictures, AMissingPictureIsReportedOnceAndTheFacesBeforeItStillShow)
 {
     const std::string folder = PictureFolder(3);
