@@ -1,5 +1,6 @@
 // greeting-check, run as a user would run it on a folder of pictures.
 #include "../tools/bmp_writer.h"
+#include "locales.h"
 
 #include <gtest/gtest.h>
 
@@ -122,5 +123,21 @@ TEST(GreetingCheck, WithLittleMemoryAPictureIsReadOnlyAsFarAsItGoes)
         EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments;
         EXPECT_EQ(result.output, c.output) << c.arguments;
     }
+    fs::remove_all(folder);
+}
+
+TEST(GreetingCheck, SpeaksTheUsersLanguageInTheTerminalsCharacterSet)
+{
+    char pattern[] = "/tmp/greeting-check-XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    ASSERT_TRUE(BuildRussianLocales(folder.string()));
+    const std::string missing = "images/1.bmp: Cannot open file \"" + folder.string() + "/images/1.bmp\". ";
+    for (const std::string locale : RussianLocales) {
+        // Read back through iconv from the locale's character set.
+        const Result result = Check(folder, "images/1.bmp | iconv -f " + CharsetOf(locale) + " -t UTF-8",
+                                    "export LOCPATH='" + folder.string() + "' LC_ALL=" + locale);
+        EXPECT_EQ(result.output, missing + "Нет такого файла или каталога.\n") << locale;
+    }
+    EXPECT_EQ(Check(folder, "images/1.bmp", "export LC_ALL=C").output, missing + "No such file or directory.\n");
     fs::remove_all(folder);
 }

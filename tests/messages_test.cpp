@@ -1,5 +1,6 @@
 // The application object's text rules: the error box's full stop and the
 // title made from the executable's name.
+#include "platform/ApplicationTitle.h"
 #include "platform/Messages.h"
 
 #include <gtest/gtest.h>

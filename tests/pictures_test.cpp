@@ -1,6 +1,7 @@
 // The face pictures on the screen: which picture shows on which face, the
 // right way round, and what a missing or empty picture does.
 #include "greeting_run.h"
+#include "locales.h"
 #include "screen_checks.h"
 
 #include "../tools/bmp_writer.h"
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 using namespace desktop;
@@ -200,6 +202,25 @@ TEST(Pictures, WithoutAnImagesFolderTheBoxNamesTheFirstPictureAndAWhiteCubeTurns
     ASSERT_FALSE(window.empty());
     const size_t paints = greeting.Count("OnPaint end");
     EXPECT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > paints + 5; })) << "the cube turns";
+}
+
+TEST(Pictures, TheBoxSpeaksTheUsersLanguageWhateverTheLocalesCharacterSet)
+{
+    const std::string locales = TemporaryFolder();
+    ASSERT_TRUE(BuildRussianLocales(locales));
+    for (const char* locale : RussianLocales) {
+        const std::string folder = TemporaryFolder();
+        Greeting greeting(Desktop(), {.env = {{"LOCPATH", locales}, {"LC_ALL", locale}}, .folder = folder});
+        const std::string box = WaitForWindow(Desktop(), "^greeting-probe$");
+        ASSERT_FALSE(box.empty()) << locale;
+        EXPECT_EQ(CopyFromBox(Desktop(), box, "Cannot"),
+                  "Cannot open file \"" + folder + "/images/1.bmp\". Нет такого файла или каталога.")
+            << locale;
+        Desktop().Run("xdotool windowactivate --sync " + box + " key Return");
+        EXPECT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 0; })) << locale;
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::remove_all(locales);
 }
 
 TEST(Pictures, TheDefaultPicturesGreetOutOfTheBox)

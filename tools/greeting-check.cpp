@@ -7,9 +7,11 @@
 // the greeting's error box would show. --ppm writes the one file given as a
 // binary PPM picture. Exit code 0 when every file loads, 1 when one does
 // not, 2 for a usage error.
+#include "bmp/SystemText.h"
 #include "platform/Messages.h"
 #include "uTexture.h"
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -36,6 +38,9 @@ bool WritePpm(const std::string& path, const TGLTexture& texture)
 
 int main(int argc, char* argv[])
 {
+    // The system's words in the user's language, as the greeting shows them,
+    // written in the terminal's character set.
+    std::setlocale(LC_ALL, "");
     std::string ppm;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
@@ -68,7 +73,7 @@ int main(int argc, char* argv[])
         try {
             LoadBitmapTexture(file, texture);
         } catch (const std::exception& error) {
-            std::printf("%s: %s\n", file.c_str(), ErrorBoxText(error.what()).c_str());
+            std::printf("%s: %s\n", file.c_str(), bmp::ToLocaleCharset(ErrorBoxText(error.what())).c_str());
             exitCode = 1;
             continue;
         }

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev libstb-dev
   clang libclang-rt-14-dev
   xvfb xauth openbox xdotool x11-utils imagemagick xclip fonts-dejavu-core
-  weston sway grim
+  weston sway grim locales libc-l10n
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "ByteCursor.h"
 #include "RegularFile.h"
+#include "SystemText.h"
 
 #include <array>
 #include <bit>
@@ -15,7 +16,7 @@
 
 namespace bmp {
 
-EOutOfMemory::EOutOfMemory() : Error("System Error.  Code: 12.\n" + std::string(std::strerror(ENOMEM))) {}
+EOutOfMemory::EOutOfMemory() : Error("System Error.  Code: 12.\n" + SystemErrorText(ENOMEM)) {}
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "RegularFile.h"
+#include "SystemText.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,7 +26,7 @@ std::string FullPath(const std::string& path)
 
 [[noreturn]] void CannotOpen(const std::string& path, int error)
 {
-    throw EFOpenError("Cannot open file \"" + FullPath(path) + "\". " + std::strerror(error));
+    throw EFOpenError("Cannot open file \"" + FullPath(path) + "\". " + SystemErrorText(error));
 }
 
 } // namespace

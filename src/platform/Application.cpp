@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "ApplicationTitle.h"
 #include "DisplayCheck.h"
 #include "Messages.h"
 
