@@ -336,6 +336,22 @@ TEST(Environment, NoReachableDisplayGivesOneLineAndExitCodeOne)
     }
 }
 
+// Mesa's shader cache lives under ~/.cache and kills the process when that
+// disk is full; the greeting leaves it off unless the user turns it on.
+TEST(Environment, MesasShaderCacheIsLeftOffUnlessTheUserTurnsItOn)
+{
+    for (const char* setting : {"\x01", "false"}) {
+        const std::string cache = TemporaryFolder();
+        Greeting greeting(Desktop(), {.probe = false, .env = {{"XDG_CACHE_HOME", cache}, {"MESA_SHADER_CACHE_DISABLE", setting}}});
+        ASSERT_FALSE(WaitForWindow(Desktop(), CaptionPattern).empty());
+        std::this_thread::sleep_for(1s);
+        const bool cached = std::filesystem::exists(cache + "/mesa_shader_cache");
+        EXPECT_EQ(cached, std::string(setting) == "false") << "MESA_SHADER_CACHE_DISABLE=" << setting;
+        greeting.Proc().Kill();
+        std::filesystem::remove_all(cache);
+    }
+}
+
 TEST(Environment, DisplayWithoutGLXStillOpensTheWindow)
 {
     const Display plain(true, {"-extension", "GLX"});

@@ -192,6 +192,12 @@ void TApplication::SetEventObserverForTesting(EventObserver observer) { eventObs
 int RunApplication(int argc, char* argv[], void (*program)())
 {
     programName = ProgramName(argc > 0 ? argv[0] : nullptr);
+    // Mesa keeps compiled shaders in a cache under ~/.cache, written through
+    // a mapped file from a thread of its own: on a full disk that ends the
+    // process with SIGBUS. Fixed-function drawing gains nothing from it, so
+    // it is off unless the user says otherwise.
+    if (!std::getenv("MESA_SHADER_CACHE_DISABLE") && !std::getenv("MESA_GLSL_CACHE_DISABLE"))
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     if (const std::string problem = DisplayProblem(); !problem.empty()) {
         std::fprintf(stderr, "%s: %s\n", programName.c_str(), problem.c_str());
         return 1;
