@@ -256,6 +256,30 @@ TEST(Window, ClosingRunsTheDestroyHandlerOnceAndExitsWithZero)
     EXPECT_EQ(Fields(lines.back())[0] + " " + Fields(lines.back())[1], "OnDestroy end");
 }
 
+TEST(Window, DestroyedByAnotherClientItEndsAsACloseDoes)
+{
+    Greeting greeting(Desktop());
+    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 3; }));
+    Desktop().Run("xdotool windowclose " + window);
+    const auto exitCode = greeting.Proc().Wait(10s);
+    ASSERT_TRUE(exitCode.has_value()) << "runs on without its window";
+    EXPECT_EQ(*exitCode, 0) << greeting.Proc().Stderr();
+    EXPECT_EQ(greeting.Count("OnDestroy end"), 1u);
+    EXPECT_EQ(Fields(greeting.Trace().back())[0], "OnDestroy");
+}
+
+TEST(Window, AnErrorBoxDestroyedByAnotherClientCountsAsDismissed)
+{
+    Greeting greeting(Desktop(), {.folder = TemporaryFolder()});
+    const std::string box = WaitForWindow(Desktop(), "^greeting-probe$");
+    ASSERT_FALSE(box.empty());
+    Desktop().Run("xdotool windowclose " + box);
+    EXPECT_FALSE(WaitForWindow(Desktop(), CaptionPattern).empty()) << "the window never opened";
+    EXPECT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 3; }));
+    EXPECT_TRUE(greeting.Proc().Running());
+}
+
 TEST(Window, ExceptionFromAHandlerIsShownAndTheLoopGoesOn)
 {
     Greeting greeting(Desktop(), {.throwTick = 5});

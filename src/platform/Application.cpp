@@ -2,17 +2,22 @@
 
 #include "ApplicationTitle.h"
 #include "DisplayCheck.h"
+#include "FormWindow.h"
 #include "Messages.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMessageBox>
 
+#include <xcb/xcb.h>
+
 #include <cxxabi.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -62,6 +67,36 @@ protected:
         }
         QMessageBox::keyPressEvent(event);
     }
+};
+
+// Another client may destroy the program's windows (xdotool windowclose, a
+// session tearing down). The main window's end counts as a close; an error
+// box's as dismissing it.
+class TDestroyWatch : public QAbstractNativeEventFilter {
+public:
+    explicit TDestroyWatch(std::function<void(WId)> onOtherWindowGone) : onOtherWindowGone(std::move(onOtherWindowGone))
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY)
+            return false;
+        const WId window = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->internalWinId() == window) {
+                box->done(QMessageBox::Ok);
+                return false;
+            }
+        onOtherWindowGone(window);
+        return false;
+    }
+
+private:
+    std::function<void(WId)> onOtherWindowGone;
 };
 
 std::string ProgramName(const char* argv0)
@@ -115,6 +150,7 @@ struct TApplication::Impl {
     int& argc;
     char** argv;
     std::unique_ptr<TQtApplication> qt;
+    std::unique_ptr<TDestroyWatch> destroyWatch;
     bool terminated = false;
 };
 
@@ -130,6 +166,12 @@ void TApplication::Initialize()
     if (impl->qt)
         return;
     impl->qt = std::make_unique<TQtApplication>(impl->argc, impl->argv);
+    impl->destroyWatch = std::make_unique<TDestroyWatch>([this](WId window) {
+        for (const auto& form : forms)
+            if (form->Internals().window.handle() && form->Internals().window.winId() == window)
+                Terminate();
+    });
+    impl->qt->installNativeEventFilter(impl->destroyWatch.get());
     title = ApplicationTitleFromPath(QCoreApplication::applicationFilePath().toStdString());
     // The name the desktop knows the program by (WM_CLASS on X11).
     QCoreApplication::setApplicationName(QString::fromStdString(title));
