@@ -30,6 +30,8 @@ TEST(Window, OpensWithItsCaptionBoundsNameAndIcon)
 
     EXPECT_EQ(Property(Desktop(), window, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"" + std::string(Caption) + "\"\n");
     EXPECT_EQ(std::string(Caption).substr(0, 2), "\x43 ") << "the caption starts with the Latin C";
+    // The old property too, for window managers and tools that read only it.
+    EXPECT_EQ(Property(Desktop(), window, "WM_NAME"), "WM_NAME(COMPOUND_TEXT) = \"" + std::string(Caption) + "\"\n");
     EXPECT_EQ(Property(Desktop(), window, "WM_CLASS"), "WM_CLASS(STRING) = \"greeting\", \"greeting\"\n");
 
     Rect frame;
@@ -299,6 +301,26 @@ TEST(Window, ExceptionFromAHandlerIsShownAndTheLoopGoesOn)
     EXPECT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") > ticksAfterBox + 5; }));
     EXPECT_TRUE(WindowExists(Desktop(), CaptionPattern));
     EXPECT_TRUE(greeting.Proc().Running());
+}
+
+TEST(Window, ALongPathWrapsInTheBoxAndIsCopiedExactly)
+{
+    // One folder name of 240 letters: no place to break it but anywhere.
+    const std::string top = TemporaryFolder();
+    const std::string folder = top + "/" + std::string(240, 'w');
+    std::filesystem::create_directories(folder);
+    Greeting greeting(Desktop(), {.folder = folder});
+    const std::string box = WaitForWindow(Desktop(), "^greeting-probe$");
+    ASSERT_FALSE(box.empty());
+    const Rect frame = FrameGeometry(Desktop(), box);
+    EXPECT_GE(frame.x, 0);
+    EXPECT_LE(frame.x + frame.width, 1600) << "the box runs off the screen";
+    EXPECT_LT(frame.width, 1000);
+    EXPECT_GT(frame.height, 140) << "the path is not wrapped: " << frame.width << "x" << frame.height;
+    EXPECT_EQ(CopyFromBox(Desktop(), box, "Cannot"),
+              "Cannot open file \"" + folder + "/images/1.bmp\". No such file or directory.");
+    greeting.Proc().Kill();
+    std::filesystem::remove_all(top);
 }
 
 TEST(Window, TimerThatCannotStartEndsWithApplicationError)

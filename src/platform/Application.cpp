@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include <xcb/xcb.h>
 
@@ -50,8 +51,9 @@ public:
 class TErrorBox : public QMessageBox {
 public:
     TErrorBox(const std::string& caption, const std::string& message)
-        : QMessageBox(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(message),
-                      QMessageBox::Ok)
+        : QMessageBox(QMessageBox::Critical, QString::fromStdString(caption), Wrappable(QString::fromStdString(message)),
+                      QMessageBox::Ok),
+          message(QString::fromStdString(message))
     {
         setWindowModality(Qt::ApplicationModal);
         setTextFormat(Qt::PlainText);
@@ -62,11 +64,34 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->matches(QKeySequence::Copy)) {
-            QGuiApplication::clipboard()->setText(text());
+            QGuiApplication::clipboard()->setText(message);
             return;
         }
         QMessageBox::keyPressEvent(event);
     }
+
+private:
+    // A word too long for a line of the box (a path, or one long folder
+    // name in it) may break anywhere instead of being cut at the box's
+    // edge: a zero-width space follows each of its characters.
+    static QString Wrappable(const QString& text)
+    {
+        static const QRegularExpression longWord("\\S{40,}");
+        QString result;
+        qsizetype done = 0;
+        for (const QRegularExpressionMatch& word : longWord.globalMatch(text)) {
+            result += text.mid(done, word.capturedStart() - done);
+            for (const QChar c : word.capturedView()) {
+                result += c;
+                if (!c.isHighSurrogate())
+                    result += QChar(0x200B);
+            }
+            done = word.capturedEnd();
+        }
+        return result + text.mid(done);
+    }
+
+    QString message; // as it is, for the clipboard
 };
 
 // Another client may destroy the program's windows (xdotool windowclose, a

@@ -14,9 +14,15 @@
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QPalette>
+#include <QPlatformSurfaceEvent>
 #include <QResizeEvent>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <charconv>
+#include <clocale>
 
 // ---- the Qt window ------------------------------------------------------
 
@@ -79,7 +85,36 @@ bool TFormWindow::event(QEvent* event)
         DeliverPaint();
         return true;
     }
-    return QWindow::event(event);
+    const bool handled = QWindow::event(event);
+    if (event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+        WriteLegacyTitle();
+    return handled;
+}
+
+// Qt writes the old WM_NAME property as Latin-1 of the title's UTF-8 bytes
+// (in the C locale) or as compound text of the wrong characters, so window
+// managers and tools that read it see mojibake. Xlib writes it as ICCCM
+// asks: Latin-1 where that suffices, compound text otherwise.
+void TFormWindow::WriteLegacyTitle()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->display())
+        return;
+    QByteArray title = this->title().toUtf8();
+    char* list[] = {title.data()};
+    XTextProperty property{};
+    // Xlib encodes for the current locale's character set, and loses the
+    // ASCII parts of the title in some (KOI8-R): the C locale is exact.
+    const std::string locale = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, "C");
+    const int converted = Xutf8TextListToTextProperty(x11->display(), list, 1, XStdICCTextStyle, &property);
+    std::setlocale(LC_CTYPE, locale.c_str());
+    if (converted < Success)
+        return;
+    XSetWMName(x11->display(), static_cast<::Window>(winId()), &property);
+    XFlush(x11->display());
+    XFree(property.value);
 }
 
 // The description gives the outer frame's place and size; the window

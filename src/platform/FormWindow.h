@@ -35,6 +35,7 @@ private:
     void DeliverPaint();
     void BindCurrentContext();
     void PaintBackground();
+    void WriteLegacyTitle();
     bool CanDraw() const;
     static QEvent::Type PaintRequest();
 
