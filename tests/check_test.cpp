@@ -90,8 +90,18 @@ TEST(GreetingCheck, TheDefaultPicturesAllLoad)
         EXPECT_NE(result.output.find("images/" + std::to_string(face) + ".bmp: 256 x 256\n"), std::string::npos);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool UnderAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
+
 TEST(GreetingCheck, WithLittleMemoryAPictureIsReadOnlyAsFarAsItGoes)
 {
+    if (UnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves; the plain build runs this";
     char pattern[] = "/tmp/greeting-check-XXXXXX";
     const fs::path folder = mkdtemp(pattern);
     // 16 x 16 run-length pictures followed by 3 GB of nothing (a sparse
