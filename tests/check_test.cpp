@@ -114,9 +114,9 @@ TEST(GreetingCheck, WithLittleMemoryAPictureIsReadOnlyAsFarAsItGoes)
         Write(folder / name, file);
         fs::resize_file(folder / name, 3'000'000'000);
     }
-    // 4096 x 4096 announced: 48 MiB of pixels the limit cannot hold.
+    // 8192 x 8192 announced: 192 MiB of pixels the limit cannot hold.
     std::vector<std::uint8_t> large = bmpwriter::Encode(1, 1, {0, 0, 0}, bmpwriter::Variant::Rgb24);
-    large[18] = 0, large[19] = 0x10, large[22] = 0, large[23] = 0x10;
+    large[18] = 0, large[19] = 0x20, large[22] = 0, large[23] = 0x20;
     Write(folder / "large.bmp", large);
 
     const std::string limit = "ulimit -v 65536"; // 64 MiB of address space
