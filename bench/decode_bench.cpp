@@ -4,6 +4,7 @@
 #include "bmp/BmpReader.h"
 
 #include "../tools/bmp_writer.h"
+#include "pictures.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -26,20 +27,6 @@ std::string folder;
 
 std::string PicturePath(const std::string& name) { return folder + "/" + name + ".bmp"; }
 
-// A picture with long runs (RLE8 has something to do) and 200 colours.
-std::vector<std::uint8_t> MakePicture()
-{
-    std::vector<std::uint8_t> rgb(static_cast<size_t>(Side) * Side * 3);
-    for (int y = 0; y < Side; ++y)
-        for (int x = 0; x < Side; ++x) {
-            const int band = ((x / 37) * 7 + (y / 23) * 3) % 200;
-            std::uint8_t* p = &rgb[(static_cast<size_t>(y) * Side + x) * 3];
-            p[0] = static_cast<std::uint8_t>(band);
-            p[1] = static_cast<std::uint8_t>(255 - band);
-            p[2] = static_cast<std::uint8_t>(band * 5);
-        }
-    return rgb;
-}
 
 void Write(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
@@ -108,7 +95,7 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, -1);
     char pattern[] = "/tmp/greeting-bench-XXXXXX";
     folder = mkdtemp(pattern);
-    const auto rgb = MakePicture();
+    const auto rgb = MakeBenchPicture(Side);
     using bmpwriter::Variant;
     Write(PicturePath("rgb24"), bmpwriter::Encode(Side, Side, rgb, Variant::Rgb24));
     Write(PicturePath("pal8"), bmpwriter::Encode(Side, Side, rgb, Variant::Pal8));

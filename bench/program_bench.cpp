@@ -98,7 +98,7 @@ double StartUp(const Display& display, const Program& program)
         std::this_thread::sleep_for(10ms); // the last window is still going
     const auto start = Clock::now();
     auto process = Start(display, program);
-    while (!SkyAt(connection, root, 300, 250) && Clock::now() - start < 20s)
+    while (!SkyAt(connection, root, 300, 250) && Clock::now() - start < 60s)
         std::this_thread::sleep_for(1ms);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     process->Kill();
@@ -126,19 +126,35 @@ void Ratio(const char* what, double value, double goal)
     std::fflush(stdout);
 }
 
-std::string LargePictureFolder()
+// Six side x side 24-bit pictures.
+std::string LargePictureFolder(int side)
 {
     const std::string folder = TemporaryFolder();
     Run("mkdir -p " + folder + "/images");
     for (int face = 1; face <= 6; ++face) {
-        std::vector<std::uint8_t> rgb(1024 * 1024 * 3);
+        std::vector<std::uint8_t> rgb(static_cast<size_t>(side) * side * 3);
         for (size_t i = 0; i < rgb.size(); ++i)
             rgb[i] = static_cast<std::uint8_t>((i * 7 + face * 31) >> 3);
-        const auto file = bmpwriter::Encode(1024, 1024, rgb, bmpwriter::Variant::Rgb24);
+        const auto file = bmpwriter::Encode(side, side, rgb, bmpwriter::Variant::Rgb24);
         std::ofstream(folder + "/images/" + std::to_string(face) + ".bmp", std::ios::binary)
             .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     }
     return folder;
+}
+
+// Exec to the first frame on the screen, greeting against floor, median of
+// `rounds` alternating runs.
+void CompareStartUp(const Display& display, const std::string& label, const Program& greeting, const Program& floor,
+                    int rounds, double goal)
+{
+    std::printf("Start-up: exec to the first frame on the screen, %s, median of %d\n", label.c_str(), rounds);
+    std::vector<double> ours, floors;
+    for (int round = 0; round < rounds; ++round) {
+        ours.push_back(StartUp(display, greeting));
+        floors.push_back(StartUp(display, floor));
+    }
+    std::printf("  greeting %.0f ms, floor %.0f ms\n", 1000 * Median(ours), 1000 * Median(floors));
+    Ratio(("  start-up, greeting / floor, " + label).c_str(), Median(ours) / Median(floors), goal);
 }
 
 } // namespace
@@ -147,7 +163,7 @@ int main(int argc, char* argv[])
 {
     const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
     const Display display;
-    const std::string large = LargePictureFolder();
+    const std::string large = LargePictureFolder(1024);
     const std::string defaults = BuildDir() + "/greeting-folder";
     const Program greetingLarge{{GreetingProgram}, large, CaptionPattern};
     const Program greetingDefault{{GreetingProgram}, defaults, CaptionPattern};
@@ -167,14 +183,13 @@ int main(int argc, char* argv[])
         Ratio(("  frame cost, greeting / floor, " + std::string(label)).c_str(), Median(ours) / Median(floors), 1.15);
     }
 
-    std::printf("Start-up: exec to the first frame on the screen, default pictures, median of 7\n");
-    std::vector<double> ours, floors;
-    for (int round = 0; round < 7; ++round) {
-        ours.push_back(StartUp(display, greetingDefault));
-        floors.push_back(StartUp(display, floorDefault));
+    CompareStartUp(display, "the six default pictures", greetingDefault, floorDefault, 7, 1.25);
+    {
+        const std::string huge = LargePictureFolder(4096);
+        CompareStartUp(display, "six 4096 x 4096 pictures", {{GreetingProgram}, huge, CaptionPattern},
+                       {{FloorProgram, "4096"}, huge, "^greeting-floor$"}, 3, 0.35);
+        Run("rm -rf " + huge);
     }
-    std::printf("  greeting %.0f ms, floor %.0f ms\n", 1000 * Median(ours), 1000 * Median(floors));
-    Ratio("  start-up, greeting / floor", Median(ours) / Median(floors), 1.25);
 
     std::printf("Memory: peak resident set with six 1024 x 1024 pictures\n");
     const long ourPeak = PeakKiB(display, greetingLarge), floorPeak = PeakKiB(display, floorLarge);

@@ -6,7 +6,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/install-deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGREETING_BENCH=ON >/dev/null
-cmake --build "$root/build" -j"$(nproc)" --target decode_bench program_bench
-"$root/build/bench/decode_bench" --benchmark_color=false
-"$root/build/bench/program_bench" "$@"
+# A build folder of their own, so that the tests' build stays without them.
+build="$root/build-bench"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGREETING_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target decode_bench process_bench program_bench
+"$build/bench/decode_bench" --benchmark_color=false
+"$build/bench/process_bench" "$build"
+"$build/bench/program_bench" "$@"

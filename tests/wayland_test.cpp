@@ -33,6 +33,18 @@ double TurnRate(Greeting& greeting, Duration span)
     return 3.0 * double(greeting.Count("OnTimer end") - before) / seconds;
 }
 
+// Pictures on the cube, turning at about 60 degrees a second; returns the
+// client area as it was first seen.
+Image ExpectPicturesTurning(const Compositor& compositor, Greeting& greeting)
+{
+    const Image client = ClientArea(compositor);
+    EXPECT_GT(ColouredInTheMiddle(client), 100) << "no pictures on the cube";
+    const double rate = TurnRate(greeting, 2s);
+    EXPECT_GT(rate, 40);
+    EXPECT_LT(rate, 66);
+    return client;
+}
+
 void ExpectClosedOnceWithZero(Greeting& greeting)
 {
     const auto exitCode = greeting.Proc().Wait(10s);
@@ -55,16 +67,11 @@ TEST(Wayland, WestonShowsTheTexturedCubeTurningAtSixtyDegreesASecond)
     EXPECT_EQ(weston.Run("xdotool search --name \"^C \"").output, "") << "an X window, not a Wayland one";
 
     // Qt draws the title bar: the client area is the outer 380 x 324 less it.
-    const Image first = ClientArea(weston);
+    const Image first = ExpectPicturesTurning(weston, greeting);
     EXPECT_GT(first.width, 360);
     EXPECT_LE(first.width, 380);
     EXPECT_GT(first.height, 260);
     EXPECT_LT(first.height, 324);
-    EXPECT_GT(ColouredInTheMiddle(first), 100) << "no pictures on the cube";
-
-    const double rate = TurnRate(greeting, 2s);
-    EXPECT_GT(rate, 40);
-    EXPECT_LT(rate, 66);
     EXPECT_NE(ClientArea(weston).rgb, first.rgb) << "the cube does not turn on the screen";
 }
 
@@ -133,13 +140,9 @@ TEST(Wayland, SwayShowsTheTexturedCubeTurningAndClosesOnRequest)
     Greeting greeting(sway, {.folder = BuildDir() + "/greeting-folder"});
     ASSERT_TRUE(Eventually([&] { return Painted(greeting, 3); })) << greeting.Proc().Stderr();
     // sway tiles it: a size of the compositor's choosing, which is kept.
-    const Image client = ClientArea(sway);
+    const Image client = ExpectPicturesTurning(sway, greeting);
     EXPECT_GT(client.width, 1000);
     EXPECT_GT(client.height, 700);
-    EXPECT_GT(ColouredInTheMiddle(client), 100) << "no pictures on the cube";
-    const double rate = TurnRate(greeting, 2s);
-    EXPECT_GT(rate, 40);
-    EXPECT_LT(rate, 66);
 
     sway.Run("swaymsg kill");
     ExpectClosedOnceWithZero(greeting);
