@@ -27,6 +27,7 @@ constexpr int Rounds = 11;
 double RunOnce(const std::string& program, const std::string& file)
 {
     const auto start = std::chrono::steady_clock::now();
+    std::fflush(stdout); // or the child's stdout would write what is buffered once more
     const pid_t child = fork();
     if (child == 0) {
         freopen("/dev/null", "w", stdout);
@@ -92,6 +93,19 @@ int main(int argc, char* argv[])
                     ratio <= c.goal ? "met" : "NOT MET");
         std::fflush(stdout);
     }
+
+    // A 16 x 16 run-length picture followed by 3 GB of nothing (sparse):
+    // only what the picture uses is read.
+    const std::string sparse = (folder / "sparse.bmp").string();
+    const auto small = bmpwriter::Encode(16, 16, std::vector<std::uint8_t>(16 * 16 * 3, 0x80), bmpwriter::Variant::Rle8);
+    std::ofstream(sparse, std::ios::binary).write(reinterpret_cast<const char*>(small.data()), std::streamsize(small.size()));
+    std::filesystem::resize_file(sparse, 3'000'000'000);
+    std::vector<double> sparseTimes;
+    for (int round = 0; round < Rounds; ++round)
+        sparseTimes.push_back(RunOnce(ours, sparse));
+    std::printf("  %-12s greeting-check %6.1f ms (goal: under 1000 ms) %s\n", "3 GB tail", 1000 * Median(sparseTimes),
+                Median(sparseTimes) < 1 ? "met" : "NOT MET");
+
     std::filesystem::remove_all(folder);
     return 0;
 }

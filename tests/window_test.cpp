@@ -382,20 +382,36 @@ TEST(Environment, NoReachableDisplayGivesOneLineAndExitCodeOne)
     }
 }
 
-// Mesa's shader cache lives under ~/.cache and kills the process when that
-// disk is full; the greeting leaves it off unless the user turns it on.
-TEST(Environment, MesasShaderCacheIsLeftOffUnlessTheUserTurnsItOn)
+// Mesa's shader cache lives under ~/.cache and ends the process with SIGBUS
+// when that disk is full. Where the disk has room the cache is used (it
+// saves a start about a third of its time); on a full one the greeting
+// lives on without it. The full disk is a tmpfs mounted in a mount
+// namespace of the greeting's own (unshare), so nothing outside sees it.
+TEST(Environment, AFullDiskUnderTheCacheFolderDoesNotEndTheGreeting)
 {
-    for (const char* setting : {"\x01", "false"}) {
-        const std::string cache = TemporaryFolder();
-        Greeting greeting(Desktop(), {.probe = false, .env = {{"XDG_CACHE_HOME", cache}, {"MESA_SHADER_CACHE_DISABLE", setting}}});
-        ASSERT_FALSE(WaitForWindow(Desktop(), CaptionPattern).empty());
-        std::this_thread::sleep_for(1s);
-        const bool cached = std::filesystem::exists(cache + "/mesa_shader_cache");
-        EXPECT_EQ(cached, std::string(setting) == "false") << "MESA_SHADER_CACHE_DISABLE=" << setting;
-        greeting.Proc().Kill();
-        std::filesystem::remove_all(cache);
+    const std::string cache = TemporaryFolder();
+    const std::string greeting = BuildDir() + "/greeting";
+    const struct {
+        const char* disk;
+        const char* setup;
+        bool cached;
+    } cases[] = {
+        {"full", "mount -t tmpfs -o size=256k tmpfs \"$0\" && cat /dev/zero > \"$0/fill\" 2>/dev/null; ", false},
+        {"with room", "", true},
+    };
+    for (const auto& c : cases) {
+        Process process({"/usr/bin/unshare", "-rm", "sh", "-c", std::string(c.setup) + "exec \"$1\"", cache, greeting},
+                        {{"DISPLAY", Desktop().Name()}, {"XDG_CACHE_HOME", cache}, {"MESA_SHADER_CACHE_DISABLE", "\x01"}},
+                        BuildDir() + "/greeting-folder");
+        ASSERT_FALSE(WaitForWindow(Desktop(), CaptionPattern).empty()) << c.disk << ": " << process.Stderr();
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_TRUE(process.Running()) << c.disk << ": " << process.Stderr();
+        process.Kill();
+        ASSERT_TRUE(Eventually([&] { return !WindowExists(Desktop(), CaptionPattern); }));
+        if (c.cached) // the full disk's files are seen only inside its namespace
+            EXPECT_TRUE(std::filesystem::exists(cache + "/mesa_shader_cache")) << "the cache is not used";
     }
+    std::filesystem::remove_all(cache);
 }
 
 TEST(Environment, DisplayWithoutGLXStillOpensTheWindow)

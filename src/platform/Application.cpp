@@ -15,6 +15,7 @@
 #include <xcb/xcb.h>
 
 #include <cxxabi.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -148,6 +149,32 @@ void MessageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     _exit(1);
 }
 
+// Mesa keeps compiled shaders in a cache under ~/.cache, written through a
+// mapped file from a thread of its own: on a full disk that ends the process
+// with SIGBUS. The cache saves a start about a third of its time, so it stays
+// on where its disk has room, and is turned off where it has not (or where
+// that cannot be told), unless the user has set it either way.
+void TurnMesaCacheOffOnAFullDisk()
+{
+    if (std::getenv("MESA_SHADER_CACHE_DISABLE") || std::getenv("MESA_GLSL_CACHE_DISABLE"))
+        return;
+    constexpr unsigned long long RoomNeeded = 64ull << 20;
+    std::string folder;
+    if (const char* dir = std::getenv("MESA_SHADER_CACHE_DIR"); dir && *dir)
+        folder = dir;
+    else if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
+        folder = cache;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        folder = std::string(home) + "/.cache";
+    // The nearest folder that exists is on the disk the cache would go to.
+    struct statvfs disk {};
+    while (!folder.empty() && statvfs(folder.c_str(), &disk) != 0)
+        folder = folder.substr(0, folder.find_last_of('/'));
+    const bool room = !folder.empty() && static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize >= RoomNeeded;
+    if (!room)
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+}
+
 std::string ClassName(const std::exception& error)
 {
     int status = 0;
@@ -259,12 +286,7 @@ void TApplication::SetEventObserverForTesting(EventObserver observer) { eventObs
 int RunApplication(int argc, char* argv[], void (*program)())
 {
     programName = ProgramName(argc > 0 ? argv[0] : nullptr);
-    // Mesa keeps compiled shaders in a cache under ~/.cache, written through
-    // a mapped file from a thread of its own: on a full disk that ends the
-    // process with SIGBUS. Fixed-function drawing gains nothing from it, so
-    // it is off unless the user says otherwise.
-    if (!std::getenv("MESA_SHADER_CACHE_DISABLE") && !std::getenv("MESA_GLSL_CACHE_DISABLE"))
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    TurnMesaCacheOffOnAFullDisk();
     if (const std::string problem = DisplayProblem(); !problem.empty()) {
         std::fprintf(stderr, "%s: %s\n", programName.c_str(), problem.c_str());
         return 1;
