@@ -138,13 +138,14 @@ void TFormWindow::FitOuterFrame()
 
 // Qt's Wayland context attaches the buffer it draws into only when it is
 // made current on a window that is shown, while the program makes its
-// context current once, before the window is shown. So the context that is
-// current on this window is bound to it again before every handler that
-// draws; where the binding never lapses (X11) that changes nothing.
+// context current once, before the window is shown. So on Wayland the
+// context that is current on this window is bound to it again before every
+// handler that draws. On X11 the binding never lapses and nothing is done.
 void TFormWindow::BindCurrentContext()
 {
+    static const bool bindingLapses = QGuiApplication::platformName().startsWith("wayland");
     QOpenGLContext* current = QOpenGLContext::currentContext();
-    if (current && current->surface() == this)
+    if (bindingLapses && current && current->surface() == this)
         current->makeCurrent(this);
 }
 
