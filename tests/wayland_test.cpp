@@ -130,7 +130,8 @@ TEST(Wayland, WestonTitleBarCloseButtonExitsWithZeroAfterOneDestroy)
     const Rect glyph = BoxOf(Crop(output, titleBar), [](const std::uint8_t* p) { return p[0] + p[1] + p[2] < 250; });
     ASSERT_GT(glyph.width, 3) << "no close button above the client area";
     const int x = titleBar.x + glyph.x + glyph.width / 2, y = titleBar.y + glyph.y + glyph.height / 2;
-    weston.Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    // The pointer rests on the button before the click, as a hand's would.
+    weston.Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.3 click 1");
     ExpectClosedOnceWithZero(greeting);
 }
 
