@@ -4,6 +4,7 @@
 #include "uTexture.h"
 
 #include "../tools/bmp_writer.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +52,6 @@ Bytes ReadBytes(const fs::path& path)
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteBytes(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 struct Ppm {
     int width = 0, height = 0;
     Bytes rgb;
@@ -98,11 +94,8 @@ void Put32(Bytes& file, size_t at, std::uint32_t value)
         file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-fs::path TemporaryFolder()
-{
-    char pattern[] = "/tmp/greeting-bmp-XXXXXX";
-    return mkdtemp(pattern);
-}
+fs::path TemporaryFolder() { return testsupport::TemporaryFolder(); }
+void WriteBytes(const fs::path& path, const Bytes& bytes) { testsupport::WriteFile(path, bytes); }
 
 } // namespace
 

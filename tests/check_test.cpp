@@ -1,6 +1,7 @@
 // greeting-check, run as a user would run it on a folder of pictures.
 #include "../tools/bmp_writer.h"
 #include "locales.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,36 +15,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int exitCode;
-    std::string output;
-};
-
 // `limit`: a shell command run first, e.g. "ulimit -v 65536".
-Result Check(const fs::path& folder, const std::string& arguments, const std::string& limit = "true")
+testsupport::CommandResult Check(const fs::path& folder, const std::string& arguments, const std::string& limit = "true")
 {
-    const std::string command = "cd '" + folder.string() + "' && " + limit + " && '" GREETING_BUILD_DIR "/greeting-check' " +
-                                arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, got);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    return testsupport::Capture("cd '" + folder.string() + "' && " + limit + " && '" GREETING_BUILD_DIR "/greeting-check' " +
+                                arguments + " 2>&1");
 }
 
-void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) { testsupport::WriteFile(path, bytes); }
 
 } // namespace
 
 TEST(GreetingCheck, ReportsEachPictureAsTheGreetingWouldLoadIt)
 {
-    char pattern[] = "/tmp/greeting-check-XXXXXX";
-    const fs::path folder = mkdtemp(pattern);
+    const fs::path folder = testsupport::TemporaryFolder();
     fs::create_directory(folder / "images");
     const std::vector<std::uint8_t> redBlue = {0xFF, 0, 0, 0, 0, 0xFF};
     for (int face = 1; face <= 6; ++face)
@@ -69,7 +54,7 @@ TEST(GreetingCheck, ReportsEachPictureAsTheGreetingWouldLoadIt)
         {"--frobnicate", 2, ""},
     };
     for (const auto& c : cases) {
-        const Result result = Check(folder, c.arguments);
+        const auto result = Check(folder, c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments;
         if (c.exitCode != 2)
             EXPECT_EQ(result.output, c.output) << c.arguments;
@@ -84,7 +69,7 @@ TEST(GreetingCheck, ReportsEachPictureAsTheGreetingWouldLoadIt)
 
 TEST(GreetingCheck, TheDefaultPicturesAllLoad)
 {
-    const Result result = Check(GREETING_BUILD_DIR "/greeting-folder", "");
+    const auto result = Check(GREETING_BUILD_DIR "/greeting-folder", "");
     EXPECT_EQ(result.exitCode, 0) << result.output;
     for (int face = 1; face <= 6; ++face)
         EXPECT_NE(result.output.find("images/" + std::to_string(face) + ".bmp: 256 x 256\n"), std::string::npos);
@@ -102,8 +87,7 @@ TEST(GreetingCheck, WithLittleMemoryAPictureIsReadOnlyAsFarAsItGoes)
 {
     if (UnderAddressSanitizer)
         GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves; the plain build runs this";
-    char pattern[] = "/tmp/greeting-check-XXXXXX";
-    const fs::path folder = mkdtemp(pattern);
+    const fs::path folder = testsupport::TemporaryFolder();
     // 16 x 16 run-length pictures followed by 3 GB of nothing (a sparse
     // file): one ends with the end-of-picture code, one only fills its rows.
     const std::vector<std::uint8_t> grey(16 * 16 * 3, 0x80);
@@ -129,7 +113,7 @@ TEST(GreetingCheck, WithLittleMemoryAPictureIsReadOnlyAsFarAsItGoes)
         {"large.bmp", 1, "large.bmp: System Error.  Code: 12.\nCannot allocate memory.\n"},
     };
     for (const auto& c : cases) {
-        const Result result = Check(folder, c.arguments, limit);
+        const auto result = Check(folder, c.arguments, limit);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments;
         EXPECT_EQ(result.output, c.output) << c.arguments;
     }
@@ -138,13 +122,12 @@ TEST(GreetingCheck, WithLittleMemoryAPictureIsReadOnlyAsFarAsItGoes)
 
 TEST(GreetingCheck, SpeaksTheUsersLanguageInTheTerminalsCharacterSet)
 {
-    char pattern[] = "/tmp/greeting-check-XXXXXX";
-    const fs::path folder = mkdtemp(pattern);
+    const fs::path folder = testsupport::TemporaryFolder();
     ASSERT_TRUE(BuildRussianLocales(folder.string()));
     const std::string missing = "images/1.bmp: Cannot open file \"" + folder.string() + "/images/1.bmp\". ";
     for (const std::string locale : RussianLocales) {
         // Read back through iconv from the locale's character set.
-        const Result result = Check(folder, "images/1.bmp | iconv -f " + CharsetOf(locale) + " -t UTF-8",
+        const auto result = Check(folder, "images/1.bmp | iconv -f " + CharsetOf(locale) + " -t UTF-8",
                                     "export LOCPATH='" + folder.string() + "' LC_ALL=" + locale);
         EXPECT_EQ(result.output, missing + "Нет такого файла или каталога.\n") << locale;
     }

@@ -1,7 +1,8 @@
 #include "desktop.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,30 +21,51 @@ namespace desktop {
 
 CommandResult Run(const std::string& command, const std::string& display)
 {
-    const std::string full = (display.empty() ? "" : "DISPLAY=" + display + " ") + "sh -c '" + command + "' 2>/dev/null";
-    CommandResult result;
-    FILE* pipe = popen(full.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[65536];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, count);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return testsupport::Capture((display.empty() ? "" : "DISPLAY=" + display + " ") + "sh -c '" + command + "' 2>/dev/null");
 }
 
-std::string TemporaryFolder()
+// A runtime folder of the tests' own, for programs that would otherwise
+// make one under /tmp (Qt's /tmp/runtime-USER).
+const std::string& RuntimeFolder()
 {
-    char pattern[] = "/tmp/greeting-test-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    if (!folder)
-        throw std::runtime_error("mkdtemp failed");
+    static const std::string folder = [] {
+        std::string made = TemporaryFolder();
+        chmod(made.c_str(), 0700);
+        return made;
+    }();
     return folder;
 }
 
-std::string SourceDir() { return GREETING_SOURCE_DIR; }
+int Spawn(const std::vector<std::string>& argv, const SpawnOptions& options)
+{
+    const std::string& runtime = RuntimeFolder(); // made here: a child's would never be removed
+    const int pid = fork();
+    if (pid != 0)
+        return pid;
+    if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
+        _exit(127);
+    if (!std::getenv("XDG_RUNTIME_DIR"))
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    for (const auto& [key, value] : options.env) {
+        if (value == "\x01")
+            unsetenv(key.c_str());
+        else
+            setenv(key.c_str(), value.c_str(), 1);
+    }
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(options.stderrPath.empty() ? null : open(options.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    if (options.inChild && !options.inChild())
+        _exit(126);
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
 std::string BuildDir() { return GREETING_BUILD_DIR; }
 
 // ---- Process --------------------------------------------------------------
@@ -52,28 +74,7 @@ Process::Process(const std::vector<std::string>& argv, const std::map<std::strin
                  const std::string& workingDirectory)
 {
     stderrPath = TemporaryFolder() + "/stderr";
-    pid = fork();
-    if (pid == 0) {
-        if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0)
-            _exit(127);
-        for (const auto& [key, value] : env) {
-            if (value == "\x01")
-                unsetenv(key.c_str());
-            else
-                setenv(key.c_str(), value.c_str(), 1);
-        }
-        const int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(err, 2);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
+    pid = Spawn(argv, {.env = env, .workingDirectory = workingDirectory, .stderrPath = stderrPath});
 }
 
 Process::~Process()
@@ -130,34 +131,41 @@ long Process::ResidentKiB() const
 
 // ---- Display --------------------------------------------------------------
 
+namespace {
+// One test process at a time: holding the turn is binding an abstract
+// socket name, which leaves no file behind and goes with the process.
+int TakeDisplayNumberTurn()
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const char name[] = "greeting-tests-display-turn";
+    std::memcpy(address.sun_path + 1, name, sizeof name - 1);
+    const socklen_t length = offsetof(sockaddr_un, sun_path) + 1 + sizeof name - 1;
+    for (;;) {
+        const int turn = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (bind(turn, reinterpret_cast<sockaddr*>(&address), length) == 0)
+            return turn;
+        close(turn);
+        std::this_thread::sleep_for(20ms);
+    }
+}
+} // namespace
+
 Display::Display(bool withWindowManager, const std::vector<std::string>& serverOptions,
                  const std::vector<std::string>& managerOptions)
 {
     // Xvfb's own choice of a free number (-displayfd) can hand out one that
     // is already in use when servers start side by side, so the number is
     // chosen here, one test process at a time.
-    const int turn = open("/tmp/greeting-tests-xvfb.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    flock(turn, LOCK_EX);
+    const int turn = TakeDisplayNumberTurn();
     for (int number = 20 + getpid() % 100; serverPid < 0 && number < 1000; ++number) {
         const std::string candidate = ":" + std::to_string(number);
         if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0 ||
             access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0)
             continue;
-        const int child = fork();
-        if (child == 0) {
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            std::vector<std::string> args = {"Xvfb", candidate, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"};
-            args.insert(args.end(), serverOptions.begin(), serverOptions.end());
-            std::vector<char*> argv;
-            for (std::string& arg : args)
-                argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            execvp("Xvfb", argv.data());
-            _exit(127);
-        }
+        std::vector<std::string> args = {"Xvfb", candidate, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"};
+        args.insert(args.end(), serverOptions.begin(), serverOptions.end());
+        const int child = Spawn(args, {});
         bool exited = false;
         const bool ready = Eventually([&] {
             exited = waitpid(child, nullptr, WNOHANG) == child;
@@ -178,19 +186,9 @@ Display::Display(bool withWindowManager, const std::vector<std::string>& serverO
     // openbox now and then gives up on a server that has only just started;
     // it is started again until it has announced itself on the root window.
     for (int attempt = 0; withWindowManager && attempt < 5; ++attempt) {
-        managerPid = fork();
-        if (managerPid == 0) {
-            setenv("DISPLAY", name.c_str(), 1);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 1);
-            dup2(null, 2);
-            std::vector<const char*> args = {"openbox", "--sm-disable"};
-            for (const std::string& option : managerOptions)
-                args.push_back(option.c_str());
-            args.push_back(nullptr);
-            execvp("openbox", const_cast<char* const*>(args.data()));
-            _exit(127);
-        }
+        std::vector<std::string> args = {"openbox", "--sm-disable"};
+        args.insert(args.end(), managerOptions.begin(), managerOptions.end());
+        managerPid = Spawn(args, {.env = {{"DISPLAY", name}}});
         bool exited = false;
         Eventually([&] {
             exited = waitpid(managerPid, nullptr, WNOHANG) == managerPid;
@@ -382,35 +380,23 @@ Compositor::Compositor(Kind kind) : kind(kind)
         host = std::make_unique<Display>(false);
         socket = "greeting-weston";
     } else {
-        std::ofstream(runtimeFolder + "/config") << "output HEADLESS-1 resolution 1024x768\nxwayland disable\n";
+        WriteFile(runtimeFolder + "/config", "output HEADLESS-1 resolution 1024x768\nxwayland disable\n");
     }
 
-    pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        if (kind == Kind::Weston) {
-            setenv("DISPLAY", host->Name().c_str(), 1);
-            const std::string socketOption = "--socket=" + socket;
-            execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", "--width=1200", "--height=900",
-                   "--idle-time=0", socketOption.c_str(), static_cast<char*>(nullptr));
-        } else {
-            unsetenv("DISPLAY");
-            setenv("HOME", runtimeFolder.c_str(), 1);
-            setenv("WLR_BACKENDS", "headless", 1);
-            setenv("WLR_RENDERER", "pixman", 1);
-            setenv("WLR_LIBINPUT_NO_DEVICES", "1", 1);
-            const std::string config = runtimeFolder + "/config";
-            if (asNobody && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0))
-                _exit(126);
-            execlp("sway", "sway", "-c", config.c_str(), static_cast<char*>(nullptr));
-        }
-        _exit(127);
+    SpawnOptions options{.env = {{"XDG_RUNTIME_DIR", runtimeFolder}, {"WAYLAND_DISPLAY", "\x01"}}};
+    std::vector<std::string> args;
+    if (kind == Kind::Weston) {
+        options.env["DISPLAY"] = host->Name();
+        args = {"weston", "--backend=x11-backend.so", "--use-pixman", "--width=1200", "--height=900", "--idle-time=0",
+                "--socket=" + socket};
+    } else {
+        options.env.insert({{"DISPLAY", "\x01"}, {"HOME", runtimeFolder}, {"WLR_BACKENDS", "headless"},
+                            {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}});
+        if (asNobody)
+            options.inChild = [] { return setgroups(0, nullptr) == 0 && setgid(Nobody) == 0 && setuid(Nobody) == 0; };
+        args = {"sway", "-c", runtimeFolder + "/config"};
     }
+    pid = Spawn(args, options);
 
     // Ready once its socket is there and its output has stopped changing
     // (weston fades in when it starts).

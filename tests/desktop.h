@@ -1,7 +1,10 @@
 #pragma once
 // Test harness: a private X display (Xvfb, optionally with openbox), the
 // program as a child process, and the X tools a person's eyes stand in for.
+#include "test_support.h"
+
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,12 +17,25 @@ namespace desktop {
 using namespace std::chrono_literals;
 using Duration = std::chrono::milliseconds;
 
-struct CommandResult {
-    int exitCode = -1;
-    std::string output;
-};
+using testsupport::CommandResult;
+using testsupport::TemporaryFolder;
+using testsupport::WriteFile;
+
 // Runs a shell command with DISPLAY set, capturing its standard output.
 CommandResult Run(const std::string& command, const std::string& display = "");
+
+// How a child process is started: environment changes (a value of "\x01"
+// removes the variable), folder, where its stderr goes (nowhere by
+// default), and a last step in the child before exec (false: exit 126).
+struct SpawnOptions {
+    std::map<std::string, std::string> env;
+    std::string workingDirectory;
+    std::string stderrPath;
+    std::function<bool()> inChild;
+};
+// Starts argv[0] (looked up in PATH) with stdin and stdout on /dev/null;
+// returns its pid. A child without XDG_RUNTIME_DIR gets the tests' own.
+int Spawn(const std::vector<std::string>& argv, const SpawnOptions& options);
 
 class Process {
 public:
@@ -124,8 +140,6 @@ std::vector<std::string> ReadLines(const std::string& path);
 template <class Predicate>
 bool Eventually(Predicate predicate, Duration timeout = 10s);
 
-std::string TemporaryFolder();
-std::string SourceDir();   // the project's root
 std::string BuildDir();    // where the executables are
 
 } // namespace desktop

@@ -37,7 +37,7 @@ void WritePicture(const std::string& path, Colour colour)
             rgb.insert(rgb.end(), {std::uint8_t(c.r), std::uint8_t(c.g), std::uint8_t(c.b)});
         }
     const auto file = bmpwriter::Encode(Size, Size, rgb, bmpwriter::Variant::Rgb24);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    WriteFile(path, file);
 }
 
 // A folder with the six coloured pictures; `missing` is left out and
@@ -158,8 +158,7 @@ TEST(Pictures, APictureLargerThanTheGLTakesLeavesOnlyItsFaceWhite)
     const std::string folder = PictureFolder();
     const std::vector<std::uint8_t> yellow(std::size_t{16385} * 4 * 3, 0xFF);
     const auto file = bmpwriter::Encode(16385, 4, yellow, bmpwriter::Variant::Rgb24);
-    std::ofstream(folder + "/images/4.bmp", std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    WriteFile(folder + "/images/4.bmp", file);
     ExpectFacesAfterTicks(folder, 0, [](int face) { return face == 4 ? White : Coloured(face); }, 1);
 }
 

@@ -11,11 +11,20 @@ using namespace desktop;
 
 namespace {
 
-// The greeting's client area on the output: the box of sky-blue pixels.
+// The greeting's client area on the output: the box of sky-blue pixels,
+// once it is the same in two screenshots (weston fades a new window in).
 Image ClientArea(const Compositor& compositor, Rect* where = nullptr)
 {
-    const Image output = compositor.Screenshot();
-    const Rect box = BoxOf(output, IsSky);
+    Image output;
+    Rect box, last;
+    Eventually([&] {
+        output = compositor.Screenshot();
+        box = BoxOf(output, IsSky);
+        const bool steady = box.width > 0 && box.x == last.x && box.y == last.y && box.width == last.width &&
+                            box.height == last.height;
+        last = box;
+        return steady;
+    }, 5s);
     if (where)
         *where = box;
     return Crop(output, box);

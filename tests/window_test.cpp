@@ -408,8 +408,9 @@ TEST(Environment, AFullDiskUnderTheCacheFolderDoesNotEndTheGreeting)
         EXPECT_TRUE(process.Running()) << c.disk << ": " << process.Stderr();
         process.Kill();
         ASSERT_TRUE(Eventually([&] { return !WindowExists(Desktop(), CaptionPattern); }));
-        if (c.cached) // the full disk's files are seen only inside its namespace
+        if (c.cached) { // the full disk's files are seen only inside its namespace
             EXPECT_TRUE(std::filesystem::exists(cache + "/mesa_shader_cache")) << "the cache is not used";
+        }
     }
     std::filesystem::remove_all(cache);
 }
