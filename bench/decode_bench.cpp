@@ -3,7 +3,7 @@
 // pictures; prints the ratios the reader is held to.
 #include "bmp/BmpReader.h"
 
-#include "../tools/bmp_writer.h"
+#include "bmp_writer.h"
 #include "pictures.h"
 
 #include <QImage>

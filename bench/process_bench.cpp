@@ -2,7 +2,7 @@
 // fresh process per decode of a 4096 x 4096 picture, page cache warm, runs
 // alternating, medians compared. Page faults of fresh memory are part of
 // what is measured here, as they are of every start of the greeting.
-#include "../tools/bmp_writer.h"
+#include "bmp_writer.h"
 #include "pictures.h"
 
 #include <sys/wait.h>

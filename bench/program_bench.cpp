@@ -2,8 +2,8 @@
 // side on one Xvfb display with openbox: CPU per second of animation,
 // start-up to the first frame on the screen, peak memory, and (unless
 // --quick) resident memory over a 10-minute run. Prints ratios and goals.
-#include "../tests/greeting_run.h"
-#include "../tools/bmp_writer.h"
+#include "greeting_run.h"
+#include "bmp_writer.h"
 
 #include <xcb/xcb.h>
 

@@ -65,7 +65,7 @@ void TForm1::FormCreate(TObject*)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     for (int face = 1; face <= 6; ++face)
-        LoadBitmapTexture("images/" + std::to_string(face) + ".bmp", FaceTextures[face - 1]);
+        LoadBitmapTexture(FacePictureFile(face), FaceTextures[face - 1]);
 }
 
 void TForm1::FormDestroy(TObject*)

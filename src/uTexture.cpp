@@ -2,6 +2,11 @@
 
 #include "bmp/BmpReader.h"
 
+std::string FacePictureFile(int Face)
+{
+    return "images/" + std::to_string(Face) + ".bmp";
+}
+
 void LoadBitmapTexture(const std::string& FileName, TGLTexture& Texture)
 {
     bmp::Picture picture = bmp::DecodeFile(FileName);

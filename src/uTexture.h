@@ -1,5 +1,5 @@
 #pragma once
-#include "bmp/PixelBuffer.h"
+#include "bmp/ByteBuffer.h"
 
 #include <cstdint>
 #include <string>
@@ -9,8 +9,12 @@
 struct TGLTexture {
     std::int32_t Height = 0;
     std::int32_t Width = 0;
-    bmp::PixelBuffer Data;
+    bmp::ByteBuffer Data;
 };
+
+// The file face k (1 to 6) is read from: "images/k.bmp", relative to the
+// current folder.
+std::string FacePictureFile(int Face);
 
 // Reads a BMP file into Texture. On failure it throws an exception whose
 // what() is the message for the error box, and leaves Texture unchanged.

@@ -3,7 +3,7 @@
 #include "bmp/BmpReader.h"
 #include "uTexture.h"
 
-#include "../tools/bmp_writer.h"
+#include "bmp_writer.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <new>
 #include <sstream>
 
@@ -132,25 +133,80 @@ long PeakAddressSpaceKiB()
     return -1;
 }
 
-TEST(BmpSuite, BadFilesGiveAnErrorOrAPictureAndNothingHuge)
+TEST(BmpSuite, BadFilesGiveTheirMessageOrPictureAndNothingHuge)
 {
+    // Every broken suite file: the message a user is shown, or the size of
+    // the picture that is still made of it.
+    const std::string invalid = "Bitmap image is not valid";
+    const std::map<std::string, std::string> outcomes = {
+        {"badbitcount.bmp", invalid},
+        {"badbitssize.bmp", "127 x 64"},
+        {"baddens1.bmp", "127 x 64"},
+        {"baddens2.bmp", "127 x 64"},
+        {"badfilesize.bmp", "127 x 64"},
+        {"badheadersize.bmp", invalid},
+        {"badpalettesize.bmp", "Stream read error"},
+        {"badplanes.bmp", invalid},
+        {"badrle.bmp", "127 x 64"},
+        {"badrle4.bmp", "127 x 64"},
+        {"badrle4bis.bmp", "127 x 64"},
+        {"badrle4ter.bmp", "127 x 64"},
+        {"badrlebis.bmp", "127 x 64"},
+        {"badrleter.bmp", "127 x 64"},
+        {"badwidth.bmp", invalid},
+        {"pal8badindex.bmp", "127 x 64"},
+        {"reallybig.bmp", "System Error.  Code: 12.\nCannot allocate memory"},
+        {"rgb16-880.bmp", "127 x 64"},
+        {"rletopdown.bmp", invalid},
+        {"shortfile.bmp", "127 x 64"},
+    };
+    size_t seen = 0;
     for (const auto& entry : fs::directory_iterator(Suite / "bad")) {
-        SCOPED_TRACE(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
         const Bytes file = ReadBytes(entry.path());
         largestAllocation = 0;
         const long peakBefore = PeakAddressSpaceKiB();
+        std::string outcome;
         try {
             const bmp::Picture picture = bmp::Decode(file);
             EXPECT_EQ(picture.Rgb.size(), size_t(picture.Width) * picture.Height * 3);
-            EXPECT_GT(picture.Width, 0);
-        } catch (const bmp::Error&) {
+            outcome = std::to_string(picture.Width) + " x " + std::to_string(picture.Height);
+        } catch (const bmp::Error& error) {
+            outcome = error.what();
         }
-        if (entry.path().filename() == "reallybig.bmp") {
-            EXPECT_EQ(MessageOf(file), "System Error.  Code: 12.\nCannot allocate memory");
+        ASSERT_TRUE(outcomes.count(name)) << "a suite file the table does not know";
+        EXPECT_EQ(outcome, outcomes.at(name));
+        ++seen;
+        if (name == "reallybig.bmp") {
             EXPECT_LT(largestAllocation, 1u << 20);
             EXPECT_LT(PeakAddressSpaceKiB() - peakBefore, 64 << 10);
         }
     }
+    EXPECT_EQ(seen, outcomes.size());
+}
+
+// A 2 x 1 32-bit picture, red then blue, whose masks stand inside an
+// information header of `size` bytes (52 and up), not after it. They are
+// not the usual ones: red in the second byte, green in the third, blue in
+// the fourth.
+Bytes MasksInHeader(std::uint32_t size)
+{
+    Bytes file = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Bytes header(size, 0);
+    Put32(header, 0, size);
+    Put32(header, 4, 2);
+    Put32(header, 8, 1);
+    header[12] = 1;  // planes
+    header[14] = 32; // bits
+    Put32(header, 16, 3);
+    Put32(header, 40, 0x0000FF00);
+    Put32(header, 44, 0x00FF0000);
+    Put32(header, 48, 0xFF000000);
+    file.insert(file.end(), header.begin(), header.end());
+    Put32(file, 10, static_cast<std::uint32_t>(file.size()));
+    file.insert(file.end(), {0, 0xFF, 0, 0, 0, 0, 0, 0xFF}); // red, blue
+    return file;
 }
 
 TEST(BmpReader, SmallPicturesComeOutTopRowFirstAsRgb)
@@ -172,6 +228,14 @@ TEST(BmpReader, SmallPicturesComeOutTopRowFirstAsRgb)
         {"2x1 1-bit", bmpwriter::Encode(2, 1, redBlue, bmpwriter::Variant::Pal1), 2, 1, redBlue},
         {"2x1 32-bit masks", bmpwriter::Encode(2, 1, redBlue, bmpwriter::Variant::BitFields32), 2, 1, redBlue},
         {"2x1 16-bit 5-6-5", bmpwriter::Encode(2, 1, redBlue, bmpwriter::Variant::BitFields16), 2, 1, redBlue},
+        // 5- and 6-bit channels scaled to 8 bits, rounded to nearest: 16 of 31
+        // is 132 (131.6), 16 of 63 is 65 (64.8), 4 of 31 is 33 (32.9).
+        {"1x1 16-bit 5-6-5, middle values", bmpwriter::Encode(1, 1, {0x80, 0x40, 0x20}, bmpwriter::Variant::BitFields16),
+         1, 1, {132, 65, 33}},
+        {"2x1 masks inside a 52-byte header", MasksInHeader(52), 2, 1, redBlue},
+        {"2x1 masks inside a 56-byte header", MasksInHeader(56), 2, 1, redBlue},
+        {"2x1 masks inside a 108-byte header", MasksInHeader(108), 2, 1, redBlue},
+        {"2x1 masks inside a 124-byte header", MasksInHeader(124), 2, 1, redBlue},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,9 +272,10 @@ TEST(BmpReader, Os2HeadersOfEverySizeAreRead)
             EXPECT_EQ(RgbOf(bmp::Decode(file)), redBlue) << size << " bytes";
         }
     }
-    // OS/2's compressions 3 (Huffman) and 4 (24-bit RLE) are not read.
-    Bytes huffman = WithOs2Header(Picture24(2, 1, redBlue), 64);
-    Put32(huffman, 30, 3);
+    // OS/2's compression 3 is Huffman, not read here. A 32-bit picture with
+    // its masks in place would be a good bit-field picture under Windows'
+    // numbering: only the OS/2 rule refuses it.
+    const Bytes huffman = WithOs2Header(bmpwriter::Encode(2, 1, redBlue, bmpwriter::Variant::BitFields32), 64);
     EXPECT_EQ(MessageOf(huffman), "Bitmap image is not valid");
 }
 
@@ -281,10 +346,14 @@ TEST(BmpReader, BrokenFilesGiveTheMessagesUsersSee)
 
 TEST(BmpReader, MissingPixelsAndUnknownIndicesAreBlack)
 {
-    // Bottom row first in the file: cutting the file keeps the bottom row.
-    Bytes file = Picture24(2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
-    file.resize(file.size() - 8 + 3); // top row keeps its first pixel
-    EXPECT_EQ(RgbOf(bmp::Decode(file)), (Bytes{1, 2, 3, 0, 0, 0, 7, 8, 9, 10, 11, 12}));
+    // Bottom row first in the file: cutting the file keeps the bottom row,
+    // and of the top row its complete pixels, whether the cut falls between
+    // pixels or inside one.
+    for (const size_t kept : {3u, 4u, 5u}) {
+        Bytes file = Picture24(2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+        file.resize(file.size() - 8 + kept);
+        EXPECT_EQ(RgbOf(bmp::Decode(file)), (Bytes{1, 2, 3, 0, 0, 0, 7, 8, 9, 10, 11, 12})) << kept << " bytes kept";
+    }
 
     // An 8-bit picture with a two-entry table whose second pixel has index 7.
     Bytes paletted = bmpwriter::Encode(2, 1, {0xFF, 0, 0, 0, 0, 0xFF}, bmpwriter::Variant::Pal8);
@@ -305,6 +374,7 @@ TEST(BmpReader, PixelOffsetIsUsedOnlyWhenItPointsPastTheTableIntoTheFile)
         {54, {0xCC, 0xBB, 0xAA}},  // right after the headers
         {20, {0xCC, 0xBB, 0xAA}},  // inside the header: not used
         {5000, {0xCC, 0xBB, 0xAA}}, // past the end: not used
+        {static_cast<std::uint32_t>(base.size()), {0xCC, 0xBB, 0xAA}}, // at the end: not used
     };
     for (const auto& c : cases) {
         Bytes file = base;
@@ -315,22 +385,39 @@ TEST(BmpReader, PixelOffsetIsUsedOnlyWhenItPointsPastTheTableIntoTheFile)
 
 TEST(BmpReader, RunLengthStreamsSkipAndStopWhereTheyAsk)
 {
-    // 4 x 2, RLE8: bottom row "run of 2 of index 1, delta (1, 1)", then on
-    // the top row at x = 3 an absolute run of 3 that is cut at the row's end.
-    Bytes file = bmpwriter::Encode(1, 1, {0, 0, 0}, bmpwriter::Variant::Rle8);
-    Put32(file, 18, 4);
-    Put32(file, 22, 2);
-    file.resize(14 + 40);
-    Put32(file, 46, 2); // two table entries
-    const Bytes tableAndStream = {0, 0, 0, 0, 0xFF, 0, 0, 0, // black, blue
-                                  2, 1, 0, 2, 1, 1, 0, 3, 1, 1, 1, 0, 0, 1};
-    file.insert(file.end(), tableAndStream.begin(), tableAndStream.end());
-    Put32(file, 10, 14 + 40 + 8);
-    const Bytes blue = {0, 0, 0xFF}, black = {0, 0, 0};
-    Bytes expected;
-    for (const Bytes* pixel : {&black, &black, &black, &blue, &blue, &blue, &black, &black})
-        expected.insert(expected.end(), pixel->begin(), pixel->end());
-    EXPECT_EQ(RgbOf(bmp::Decode(file)), expected);
+    // RLE8 pictures with a two-entry table, black and blue (index 1).
+    const auto picture = [](std::uint32_t width, std::uint32_t height, const Bytes& stream) {
+        Bytes file = bmpwriter::Encode(1, 1, {0, 0, 0}, bmpwriter::Variant::Rle8);
+        file.resize(14 + 40);
+        Put32(file, 18, width);
+        Put32(file, 22, height);
+        Put32(file, 46, 2);
+        file.insert(file.end(), {0, 0, 0, 0, 0xFF, 0, 0, 0});
+        Put32(file, 10, static_cast<std::uint32_t>(file.size()));
+        file.insert(file.end(), stream.begin(), stream.end());
+        return file;
+    };
+    const std::uint8_t K = 0, B = 1; // black, blue
+    const struct {
+        const char* name;
+        Bytes file;
+        std::vector<std::uint8_t> expected; // one index a pixel, top row first
+    } cases[] = {
+        // Bottom row: a run of 2, then delta (1, 1) to x = 3 of the top row,
+        // where an absolute run of 3 is cut at the row's end.
+        {"cut absolute run", picture(4, 2, {2, 1, 0, 2, 1, 1, 0, 3, 1, 1, 1, 0, 0, 1}), {K, K, K, B, B, B, K, K}},
+        // A run of 2, an uneven delta (1, 2) to x = 3 of the top row, a run of
+        // 1, then the end of the picture: the run of 2 after it draws nothing.
+        {"uneven delta, run after the end",
+         picture(6, 3, {2, 1, 0, 2, 1, 2, 1, 1, 0, 1, 2, 1}),
+         {K, K, K, B, K, K, K, K, K, K, K, K, B, B, K, K, K, K}},
+    };
+    for (const auto& c : cases) {
+        Bytes expected;
+        for (const std::uint8_t index : c.expected)
+            expected.insert(expected.end(), {0, 0, std::uint8_t(index == B ? 0xFF : 0)});
+        EXPECT_EQ(RgbOf(bmp::Decode(c.file)), expected) << c.name;
+    }
 }
 
 TEST(BmpReader, LargePicturesReadWhileDecodingMatchTheWholeFileDecode)
@@ -361,6 +448,16 @@ TEST(BmpReader, LargePicturesReadWhileDecodingMatchTheWholeFileDecode)
     cases.push_back({"32-bit masks", bmpwriter::Encode(1299, 900, picture(1299, 900), Variant::BitFields32)});
     cases.push_back({"8-bit table", bmpwriter::Encode(2999, 1601, picture(2999, 1601), Variant::Pal8)});
     cases.push_back({"24-bit one long row", bmpwriter::Encode(1 << 21, 1, picture(1 << 21, 1), Variant::Rgb24)});
+    {
+        // A colour table of 20,000 entries, 80,000 bytes: it runs past the
+        // first bytes read; its entries past 256 name no colour.
+        Bytes longTable = cases[3].file;
+        const std::uint32_t used = longTable[46] | longTable[47] << 8;
+        longTable.insert(longTable.begin() + 54 + 4 * used, size_t(20000 - used) * 4, 0x77);
+        Put32(longTable, 46, 20000);
+        Put32(longTable, 10, 54 + 20000 * 4);
+        cases.push_back({"8-bit with a table past the first 64 KiB", longTable});
+    }
     Bytes cut = cases[0].file;
     cut.resize(cut.size() - 123457);
     cases.push_back({"24-bit cut inside a row", cut});
@@ -422,7 +519,7 @@ TEST(BmpReader, LargePicturesReadWhileDecodingMatchTheWholeFileDecode)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_GT(c.file.size(), 4u << 20);
+        ASSERT_GT(c.file.size(), bmp::StreamFrom);
         const fs::path path = folder / "large.bmp";
         WriteBytes(path, c.file);
         const bmp::Picture streamed = bmp::DecodeFile(path);

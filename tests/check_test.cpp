@@ -1,5 +1,5 @@
 // greeting-check, run as a user would run it on a folder of pictures.
-#include "../tools/bmp_writer.h"
+#include "bmp_writer.h"
 #include "locales.h"
 #include "test_support.h"
 

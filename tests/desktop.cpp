@@ -443,7 +443,9 @@ void Compositor::Stop()
 
 std::map<std::string, std::string> Compositor::Environment() const
 {
-    std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", runtimeFolder}, {"WAYLAND_DISPLAY", socket}};
+    // The socket by its full path: the runtime folder may be another user's
+    // (sway's), which Qt would refuse as its own and replace with one in /tmp.
+    std::map<std::string, std::string> env = {{"WAYLAND_DISPLAY", runtimeFolder + "/" + socket}};
     // A desktop session has both: Qt must still choose Wayland.
     env["DISPLAY"] = host ? host->Name() : "\x01";
     return env;

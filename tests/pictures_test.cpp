@@ -4,7 +4,7 @@
 #include "locales.h"
 #include "screen_checks.h"
 
-#include "../tools/bmp_writer.h"
+#include "bmp_writer.h"
 
 #include <gtest/gtest.h>
 

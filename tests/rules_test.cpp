@@ -68,7 +68,7 @@ end
     EXPECT_EQ(form.Children[0].Properties[0].second, "50");
 
     for (const char* broken : {"", "object A\n", "end\n", "Left = 1\n", "object A\nend\nobject B\nend\n", "object A\n junk\nend\n"})
-        EXPECT_THROW(ParseDescription(broken), EReadError) << broken;
+        EXPECT_THROW(ParseDescription(broken), EDescriptionError) << broken;
 }
 
 // Which desktop the program says it cannot reach, with the machine's

@@ -139,8 +139,16 @@ TEST(Wayland, WestonTitleBarCloseButtonExitsWithZeroAfterOneDestroy)
     const Rect glyph = BoxOf(Crop(output, titleBar), [](const std::uint8_t* p) { return p[0] + p[1] + p[2] < 250; });
     ASSERT_GT(glyph.width, 3) << "no close button above the client area";
     const int x = titleBar.x + glyph.x + glyph.width / 2, y = titleBar.y + glyph.y + glyph.height / 2;
-    // The pointer rests on the button before the click, as a hand's would.
-    weston.Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.3 click 1");
+    // The pointer comes into weston's output from outside it (weston follows
+    // a pointer only from the time it enters) and rests on the button
+    // before the click, as a hand's would; a click that only brought the
+    // window to the front is given again.
+    const std::string click = "xdotool mousemove 1500 1100 sleep 0.2 mousemove " + std::to_string(x) + " " +
+                              std::to_string(y) + " sleep 0.3 click 1";
+    for (int attempt = 0; attempt < 3 && greeting.Proc().Running(); ++attempt) {
+        weston.Run(click);
+        greeting.Proc().Wait(2s);
+    }
     ExpectClosedOnceWithZero(greeting);
 }
 

@@ -104,10 +104,10 @@ TEST(Window, TicksThatFallDueWhileTheLoopIsBusyAreMerged)
 
 TEST(Window, WithoutAWindowManagerTheClientAreaIsTheWholeBounds)
 {
-    const Display bare(false);
+    const Display bare(false, NoReset);
     Greeting greeting(bare, {.probe = false});
     const std::string window = WaitForWindow(bare, CaptionPattern);
-    ASSERT_FALSE(window.empty());
+    ASSERT_FALSE(window.empty()) << greeting.Proc().Stderr() << bare.Run("xwininfo -root -tree").output;
     const Rect client = ClientGeometry(bare, window);
     EXPECT_EQ(client.x, 242);
     EXPECT_EQ(client.y, 164);

@@ -62,7 +62,7 @@ int main(int argc, char* argv[])
         if (!ppm.empty())
             return Usage(argv[0]);
         for (int face = 1; face <= 6; ++face)
-            files.push_back("images/" + std::to_string(face) + ".bmp");
+            files.push_back(FacePictureFile(face));
     }
     if (!ppm.empty() && files.size() != 1)
         return Usage(argv[0]);

@@ -181,23 +181,44 @@ std::array<std::uint32_t, 3> ReadMasks(ByteCursor& file, const Header& header)
     return {file.U32(), file.U32(), file.U32()};
 }
 
-Palette ReadColourTable(ByteCursor& file, const Header& header)
+std::uint64_t ColourTableBytes(const Header& header)
 {
-    Palette palette{};
-    const bool paletted = header.bitCount <= 8;
     std::uint64_t entries = header.coloursUsed;
-    if (entries == 0 && paletted)
+    if (entries == 0 && header.bitCount <= 8)
         entries = std::uint64_t{1} << header.bitCount;
-    const std::uint64_t entrySize = header.core ? 3 : 4;
-    if (entries * entrySize > file.Remaining())
+    return entries * (header.core ? 3 : 4);
+}
+
+// The table must lie within the file; only its entries that an index can
+// name (at most 256) are read, the rest is passed over. Leaves the cursor
+// after what it read.
+Palette ReadColourTable(ByteCursor& file, const Header& header, std::uint64_t fileSize)
+{
+    if (file.Position() + ColourTableBytes(header) > fileSize)
         throw EReadError();
-    for (std::uint64_t index = 0; index < entries; ++index) {
+    Palette palette{};
+    if (header.bitCount > 8)
+        return palette;
+    const std::uint64_t entrySize = header.core ? 3 : 4;
+    const std::uint64_t used = std::min<std::uint64_t>(ColourTableBytes(header) / entrySize, palette.size());
+    for (std::uint64_t index = 0; index < used; ++index) {
         const auto entry = file.Take(entrySize);
-        if (paletted && index < palette.size())
-            palette[index] = entry[2] | entry[1] << 8 | entry[0] << 16;
+        palette[index] = entry[2] | entry[1] << 8 | entry[0] << 16;
     }
     return palette;
 }
+
+// Everything before the pixels: headers, masks and colour table, checked,
+// and where the pixels start.
+struct Prepared {
+    Header header;
+    Layout layout;
+    Palette palette{};
+    std::array<Channel, 3> channels{Channel(0), Channel(0), Channel(0)};
+    std::size_t pixelStart = 0;
+
+    bool RunLength() const { return header.compression == Rle8 || header.compression == Rle4; }
+};
 
 // ---- pixels -----------------------------------------------------------------
 
@@ -286,76 +307,105 @@ void SwapBgr(std::span<const std::uint8_t> row, std::size_t pixels, std::uint8_t
     SwapBgrOneByOne(row, out, x, pixels);
 }
 
-// Decodes the first `pixels` pixels of one stored row.
-void DecodeRow(std::span<const std::uint8_t> row, std::size_t pixels, std::uint16_t bits, const Palette& palette,
-               const std::array<Channel, 3>& channels, std::uint8_t* out)
+// Pixels are moved as whole little-endian words.
+static_assert(std::endian::native == std::endian::little, "the row decoders assume a little-endian processor");
+
+// One decoder per kind of stored pixel: each turns the first `pixels`
+// pixels of a stored row into RGB triples at `out` (pixels > 0).
+using RowDecoder = void (*)(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared& prepared,
+                            std::uint8_t* out);
+
+void DecodeIndices8(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared& prepared, std::uint8_t* out)
 {
-    if (pixels == 0)
-        return;
     const std::size_t last = pixels - 1;
-    switch (bits) {
-    case 8:
-        for (std::size_t x = 0; x < last; ++x)
-            std::memcpy(out + 3 * x, &palette[row[x]], 4);
-        Store3(out + 3 * last, palette[row[last]]);
-        break;
-    case 1:
-    case 4: {
-        const unsigned perByte = 8 / bits;
-        const unsigned valueMask = (1u << bits) - 1;
-        for (std::size_t x = 0; x < pixels; ++x) {
-            const unsigned shift = 8 - bits * (1 + x % perByte);
-            Store3(out + 3 * x, palette[(row[x / perByte] >> shift) & valueMask]);
-        }
-        break;
-    }
-    case 24:
-        SwapBgr(row, pixels, out);
-        break;
-    case 32:
-        if (channels[0].mask == 0xFF0000 && channels[1].mask == 0xFF00 && channels[2].mask == 0xFF) {
-            // B G R x, read as one little-endian word and byte-swapped.
-            for (std::size_t x = 0; x < last; ++x) {
-                const std::uint32_t rgb = __builtin_bswap32(Load32(row.data() + 4 * x)) >> 8;
-                std::memcpy(out + 3 * x, &rgb, 4);
-            }
-            Store3(out + 3 * last, __builtin_bswap32(Load32(row.data() + 4 * last)) >> 8);
-            break;
-        }
-        [[fallthrough]];
-    case 16:
-        for (std::size_t x = 0; x < pixels; ++x) {
-            const std::size_t at = x * (bits / 8);
-            std::uint32_t pixel = row[at] | row[at + 1] << 8;
-            if (bits == 32)
-                pixel |= row[at + 2] << 16 | static_cast<std::uint32_t>(row[at + 3]) << 24;
-            out[3 * x] = channels[0].Of(pixel);
-            out[3 * x + 1] = channels[1].Of(pixel);
-            out[3 * x + 2] = channels[2].Of(pixel);
-        }
-        break;
+    for (std::size_t x = 0; x < last; ++x)
+        std::memcpy(out + 3 * x, &prepared.palette[row[x]], 4);
+    Store3(out + 3 * last, prepared.palette[row[last]]);
+}
+
+// 1 and 4 bits, the leftmost pixel in the high bits of a byte.
+void DecodeSmallIndices(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared& prepared,
+                        std::uint8_t* out)
+{
+    const unsigned bits = prepared.header.bitCount;
+    const unsigned perByte = 8 / bits;
+    const unsigned valueMask = (1u << bits) - 1;
+    for (std::size_t x = 0; x < pixels; ++x) {
+        const unsigned shift = 8 - bits * (1 + x % perByte);
+        Store3(out + 3 * x, prepared.palette[(row[x / perByte] >> shift) & valueMask]);
     }
 }
 
-std::size_t Stride(const Header& header, const Layout& layout)
+void DecodeBgr24(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared&, std::uint8_t* out)
 {
-    const std::uint64_t rowBits = static_cast<std::uint64_t>(layout.width) * header.bitCount;
+    SwapBgr(row, pixels, out);
+}
+
+// B G R x with the standard masks, read as one word and byte-swapped.
+void DecodeBgrx32(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared&, std::uint8_t* out)
+{
+    const std::size_t last = pixels - 1;
+    for (std::size_t x = 0; x < last; ++x) {
+        const std::uint32_t rgb = __builtin_bswap32(Load32(row.data() + 4 * x)) >> 8;
+        std::memcpy(out + 3 * x, &rgb, 4);
+    }
+    Store3(out + 3 * last, __builtin_bswap32(Load32(row.data() + 4 * last)) >> 8);
+}
+
+template <std::size_t BytesPerPixel>
+void DecodeMasked(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared& prepared, std::uint8_t* out)
+{
+    const auto& channels = prepared.channels;
+    for (std::size_t x = 0; x < pixels; ++x) {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, row.data() + x * BytesPerPixel, BytesPerPixel);
+        out[3 * x] = channels[0].Of(pixel);
+        out[3 * x + 1] = channels[1].Of(pixel);
+        out[3 * x + 2] = channels[2].Of(pixel);
+    }
+}
+
+RowDecoder RowDecoderFor(const Prepared& prepared)
+{
+    const auto& channels = prepared.channels;
+    switch (prepared.header.bitCount) {
+    case 8:
+        return DecodeIndices8;
+    case 1:
+    case 4:
+        return DecodeSmallIndices;
+    case 24:
+        return DecodeBgr24;
+    case 32:
+        if (channels[0].mask == 0xFF0000 && channels[1].mask == 0xFF00 && channels[2].mask == 0xFF)
+            return DecodeBgrx32;
+        return DecodeMasked<4>;
+    default: // 16, the only other depth the header stage lets through
+        return DecodeMasked<2>;
+    }
+}
+
+std::size_t Stride(const Prepared& prepared)
+{
+    const std::uint64_t rowBits = static_cast<std::uint64_t>(prepared.layout.width) * prepared.header.bitCount;
     return static_cast<std::size_t>((rowBits + 31) / 32 * 4);
 }
 
 // Decodes `rowCount` stored rows from `firstRow` on. A row cut short by the
 // end of the data keeps its complete pixels; the rest of it is black.
-void DecodeUncompressed(ByteCursor& pixels, const Header& header, const Layout& layout, const Palette& palette,
-                        const std::array<Channel, 3>& channels, Picture& picture, std::int64_t firstRow,
+void DecodeUncompressed(ByteCursor& pixels, const Prepared& prepared, Picture& picture, std::int64_t firstRow,
                         std::int64_t rowCount)
 {
-    const std::size_t stride = Stride(header, layout);
+    const Layout& layout = prepared.layout;
+    const RowDecoder decodeRow = RowDecoderFor(prepared);
+    const std::size_t stride = Stride(prepared);
     const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * 3;
     for (std::int64_t fileRow = firstRow; fileRow < firstRow + rowCount; ++fileRow) {
         std::uint8_t* out = OutputRow(picture, layout, fileRow);
         const auto row = pixels.TakeUpTo(stride);
-        const std::size_t complete = std::min<std::size_t>(layout.width, row.size() * 8 / header.bitCount);
-        DecodeRow(row, complete, header.bitCount, palette, channels, out);
+        const std::size_t complete = std::min<std::size_t>(layout.width, row.size() * 8 / prepared.header.bitCount);
+        if (complete > 0)
+            decodeRow(row, complete, prepared, out);
         std::memset(out + complete * 3, 0, rowBytes - complete * 3);
     }
 }
@@ -453,18 +503,6 @@ bool DecodeRunLength(ByteCursor& stream, bool fourBit, RunLengthDecoder& out, bo
     return true;
 }
 
-// Everything before the pixels: headers, masks and colour table, checked,
-// and where the pixels start.
-struct Prepared {
-    Header header;
-    Layout layout;
-    Palette palette{};
-    std::array<Channel, 3> channels{Channel(0), Channel(0), Channel(0)};
-    std::size_t pixelStart = 0;
-
-    bool RunLength() const { return header.compression == Rle8 || header.compression == Rle4; }
-};
-
 Prepared ReadHeaders(std::span<const std::uint8_t> bytes, std::uint64_t fileSize)
 {
     ByteCursor file(bytes);
@@ -477,10 +515,11 @@ Prepared ReadHeaders(std::span<const std::uint8_t> bytes, std::uint64_t fileSize
     prepared.layout = CheckHeader(prepared.header);
     const std::array<std::uint32_t, 3> masks = ReadMasks(file, prepared.header);
     prepared.channels = {Channel(masks[0]), Channel(masks[1]), Channel(masks[2])};
-    prepared.palette = ReadColourTable(file, prepared.header);
+    const std::uint64_t tableEnd = file.Position() + ColourTableBytes(prepared.header);
+    prepared.palette = ReadColourTable(file, prepared.header, fileSize);
     // The file header's offset is used where it points past the colour
     // table and into the file; otherwise the pixels follow the table.
-    prepared.pixelStart = pixelOffset >= file.Position() && pixelOffset < fileSize ? pixelOffset : file.Position();
+    prepared.pixelStart = static_cast<std::size_t>(pixelOffset >= tableEnd && pixelOffset < fileSize ? pixelOffset : tableEnd);
     return prepared;
 }
 
@@ -513,8 +552,7 @@ Picture DecodePrepared(const Prepared& prepared, ByteCursor& pixels)
         return picture;
     }
     Picture picture = UnwrittenPicture(prepared.layout);
-    DecodeUncompressed(pixels, prepared.header, prepared.layout, prepared.palette, prepared.channels, picture, 0,
-                       prepared.layout.height);
+    DecodeUncompressed(pixels, prepared, picture, 0, prepared.layout.height);
     return picture;
 }
 
@@ -542,24 +580,22 @@ namespace {
 // processor's cache, and decoded from there: the pixels then cross main
 // memory once instead of three times, and the reading stops where the
 // picture ends, whatever follows it in the file.
-constexpr std::uint64_t StreamFrom = 4u << 20;
 constexpr std::size_t HeaderBytes = 64u << 10;
 constexpr std::size_t ChunkBytes = 256u << 10;
 
 Picture StreamRows(RegularFile& file, const Prepared& prepared)
 {
     Picture picture = UnwrittenPicture(prepared.layout);
-    const std::size_t stride = Stride(prepared.header, prepared.layout);
+    const std::size_t stride = Stride(prepared);
     const std::int64_t rowsPerChunk = std::max<std::int64_t>(1, ChunkBytes / stride);
-    PixelBuffer chunk(static_cast<std::size_t>(rowsPerChunk) * stride);
+    ByteBuffer chunk(static_cast<std::size_t>(rowsPerChunk) * stride);
     std::uint64_t offset = prepared.pixelStart;
     for (std::int64_t row = 0; row < prepared.layout.height; row += rowsPerChunk) {
         const std::int64_t rows = std::min(rowsPerChunk, prepared.layout.height - row);
         const std::size_t got = file.ReadAt(offset, {chunk.data(), static_cast<std::size_t>(rows) * stride});
         offset += got;
         ByteCursor pixels({chunk.data(), got});
-        DecodeUncompressed(pixels, prepared.header, prepared.layout, prepared.palette, prepared.channels, picture, row,
-                           rows);
+        DecodeUncompressed(pixels, prepared, picture, row, rows);
     }
     return picture;
 }
@@ -569,7 +605,7 @@ Picture StreamRunLength(RegularFile& file, const Prepared& prepared)
     Picture picture = BlackPicture(prepared.layout);
     RunLengthDecoder out(prepared.layout, prepared.palette, picture);
     const bool fourBit = prepared.header.compression == Rle4;
-    PixelBuffer chunk(LongestToken + ChunkBytes);
+    ByteBuffer chunk(LongestToken + ChunkBytes);
     std::size_t carried = 0; // the start of a token the last piece cut off
     for (std::uint64_t offset = prepared.pixelStart;;) {
         const std::size_t got = file.ReadAt(offset, {chunk.data() + carried, ChunkBytes});
@@ -585,18 +621,14 @@ Picture StreamRunLength(RegularFile& file, const Prepared& prepared)
 
 Picture DecodeLargeFile(RegularFile& file)
 {
-    PixelBuffer head(HeaderBytes);
+    ByteBuffer head(HeaderBytes);
     head.resize(file.ReadAt(0, {head.data(), head.size()}));
     try {
         const Prepared prepared = ReadHeaders({head.data(), head.size()}, file.Size());
         return prepared.RunLength() ? StreamRunLength(file, prepared) : StreamRows(file, prepared);
-    } catch (const EReadError&) {
-        // A colour table longer than the first bytes read: the whole file
-        // decides, below.
     } catch (const CursorOverrun&) {
         throw EInvalidGraphic();
     }
-    return Decode(ReadAll(file));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// A reader of Windows BMP files: decodes a whole file held in memory into
-// packed RGB rows, top row first. Knows nothing of windows or GL.
-#include "PixelBuffer.h"
+// A reader of Windows BMP files: decodes a file, or its bytes in memory,
+// into packed RGB rows, top row first. Knows nothing of windows or GL.
+#include "ByteBuffer.h"
 
 #include <cstdint>
 #include <span>
@@ -14,7 +14,7 @@ namespace bmp {
 struct Picture {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
-    PixelBuffer Rgb; // Width * Height * 3 bytes
+    ByteBuffer Rgb; // Width * Height * 3 bytes
 };
 
 // Failures, each with the message a user is shown.
@@ -34,6 +34,9 @@ struct EFOpenError : Error {
     using Error::Error;
 };
 
+// Files larger than this are read a piece at a time while they are decoded.
+constexpr std::uint64_t StreamFrom = std::uint64_t{4} << 20;
+
 // The largest picture the reader builds: 16,384 x 16,384 pixels.
 constexpr std::uint64_t MaxPixels = std::uint64_t{1} << 28;
 
@@ -42,7 +45,7 @@ Picture Decode(std::span<const std::uint8_t> file);
 
 // A whole file's bytes.
 struct FileBytes {
-    PixelBuffer Bytes;
+    ByteBuffer Bytes;
     operator std::span<const std::uint8_t>() const { return {Bytes.data(), Bytes.size()}; }
 };
 

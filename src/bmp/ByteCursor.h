@@ -18,7 +18,6 @@ public:
     explicit ByteCursor(std::span<const std::uint8_t> bytes) : bytes(bytes) {}
 
     std::size_t Position() const { return position; }
-    std::size_t Size() const { return bytes.size(); }
     std::size_t Remaining() const { return bytes.size() - position; }
     bool Has(std::size_t count) const { return count <= Remaining(); }
 

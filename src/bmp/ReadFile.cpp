@@ -73,7 +73,7 @@ std::size_t RegularFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> in
 
 FileBytes ReadAll(RegularFile& file)
 {
-    PixelBuffer bytes(static_cast<std::size_t>(std::min(file.Size(), MaxFileBytes)));
+    ByteBuffer bytes(static_cast<std::size_t>(std::min(file.Size(), MaxFileBytes)));
     bytes.resize(file.ReadAt(0, {bytes.data(), bytes.size()}));
     return {std::move(bytes)};
 }

@@ -21,7 +21,6 @@ public:
     void Run();
     void Terminate();
 
-    const std::string& Title() const { return title; }
     bool ShuttingDown() const { return shuttingDown; }
 
     // Runs an event handler at the event boundary: an exception leaving it is

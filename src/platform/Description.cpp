@@ -31,7 +31,7 @@ TDescribedObject ParseDescription(std::string_view text)
             continue;
 
         const auto fail = [lineNumber](const char* what) {
-            throw EReadError("Window description, line " + std::to_string(lineNumber) + ": " + what);
+            throw EDescriptionError("Window description, line " + std::to_string(lineNumber) + ": " + what);
         };
         if (line.starts_with("object ")) {
             if (haveRoot && open.empty())
@@ -56,6 +56,6 @@ TDescribedObject ParseDescription(std::string_view text)
         }
     }
     if (!haveRoot || !open.empty())
-        throw EReadError("Window description: unterminated or missing object");
+        throw EDescriptionError("Window description: unterminated or missing object");
     return root;
 }

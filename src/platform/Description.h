@@ -12,5 +12,5 @@ struct TDescribedObject {
     std::vector<TDescribedObject> Children;
 };
 
-// Throws EReadError for text that is not a single well-formed object.
+// Throws EDescriptionError for text that is not a single well-formed object.
 TDescribedObject ParseDescription(std::string_view text);

@@ -237,7 +237,7 @@ int ToInteger(const std::string& value)
     int result = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), result);
     if (error != std::errc() || end != value.data() + value.size())
-        throw EReadError("Invalid property value");
+        throw EDescriptionError("Invalid property value");
     return result;
 }
 
@@ -247,7 +247,7 @@ bool ToBoolean(const std::string& value)
         return true;
     if (value == "False")
         return false;
-    throw EReadError("Invalid property value");
+    throw EDescriptionError("Invalid property value");
 }
 
 QColor ToColour(const std::string& value)
@@ -256,7 +256,7 @@ QColor ToColour(const std::string& value)
         return QGuiApplication::palette().color(QPalette::Button);
     const QColor colour(QString::fromStdString(value));
     if (!colour.isValid())
-        throw EReadError("Invalid property value");
+        throw EDescriptionError("Invalid property value");
     return colour;
 }
 
@@ -264,18 +264,62 @@ const TNotifyEvent& FindHandler(const std::map<std::string, TNotifyEvent>& handl
 {
     const auto found = handlers.find(name);
     if (found == handlers.end())
-        throw EReadError("Invalid property value");
+        throw EDescriptionError("Invalid property value");
     return found->second;
 }
 
-// Applies one property, turning any failure into the reader's message.
-template <class Apply>
-void ReadProperty(const TDescribedObject& object, const std::string& property, Apply apply)
+void SetIcon(QWindow& window, const std::string& name)
 {
-    try {
-        apply();
-    } catch (const std::exception& error) {
-        throw EReadError("Error reading " + object.Name + "." + property + ": " + error.what());
+    const QIcon icon(":/" + QString::fromStdString(name));
+    if (icon.isNull())
+        throw EDescriptionError("Icon " + name + " not found");
+    window.setIcon(icon);
+    if (QGuiApplication::windowIcon().isNull())
+        QGuiApplication::setWindowIcon(icon);
+}
+
+// The properties a description may give, by name: the form's, and those
+// of its components (timers).
+using FormSetter = void (*)(TForm::Impl& form, const std::string& value);
+const std::map<std::string, FormSetter> FormProperties = {
+    {"Left", [](TForm::Impl& form, const std::string& value) { form.framePosition.setX(ToInteger(value)); }},
+    {"Top", [](TForm::Impl& form, const std::string& value) { form.framePosition.setY(ToInteger(value)); }},
+    {"Width", [](TForm::Impl& form, const std::string& value) { form.outerSize.setWidth(ToInteger(value)); }},
+    {"Height", [](TForm::Impl& form, const std::string& value) { form.outerSize.setHeight(ToInteger(value)); }},
+    {"Caption", [](TForm::Impl& form, const std::string& value) { form.window.setTitle(QString::fromStdString(value)); }},
+    {"Color", [](TForm::Impl& form, const std::string& value) { form.backgroundColour = ToColour(value); }},
+    {"Icon", [](TForm::Impl& form, const std::string& value) { SetIcon(form.window, value); }},
+    {"OnCreate", [](TForm::Impl& form, const std::string& value) { form.onCreate = FindHandler(form.handlers, value); }},
+    {"OnDestroy", [](TForm::Impl& form, const std::string& value) { form.onDestroy = FindHandler(form.handlers, value); }},
+    {"OnPaint", [](TForm::Impl& form, const std::string& value) { form.onPaint = FindHandler(form.handlers, value); }},
+    {"OnResize", [](TForm::Impl& form, const std::string& value) { form.onResize = FindHandler(form.handlers, value); }},
+};
+
+using TimerSetter = void (*)(TTimer& timer, const TForm::Impl& form, const std::string& value);
+const std::map<std::string, TimerSetter> TimerProperties = {
+    {"Interval", [](TTimer& timer, const TForm::Impl&, const std::string& value) {
+         timer.SetInterval(static_cast<unsigned>(ToInteger(value)));
+     }},
+    {"Enabled", [](TTimer& timer, const TForm::Impl&, const std::string& value) { timer.SetEnabled(ToBoolean(value)); }},
+    {"OnTimer", [](TTimer& timer, const TForm::Impl& form, const std::string& value) {
+         timer.SetOnTimer(FindHandler(form.handlers, value));
+     }},
+};
+
+// Applies every property of `object` through the setters, turning any
+// failure into the reader's message.
+template <class Setters, class Apply>
+void ReadProperties(const TDescribedObject& object, const Setters& setters, Apply apply)
+{
+    for (const auto& [property, value] : object.Properties) {
+        try {
+            const auto setter = setters.find(property);
+            if (setter == setters.end())
+                throw EDescriptionError("Property " + property + " does not exist");
+            apply(setter->second, value);
+        } catch (const std::exception& error) {
+            throw EDescriptionError("Error reading " + object.Name + "." + property + ": " + error.what());
+        }
     }
 }
 
@@ -285,47 +329,15 @@ void TForm::ReadDescription(const std::string& resourceName)
 {
     QFile resource(":/" + QString::fromStdString(resourceName));
     if (!resource.open(QIODevice::ReadOnly))
-        throw EReadError("Resource " + resourceName + " not found");
+        throw EDescriptionError("Resource " + resourceName + " not found");
     const QByteArray text = resource.readAll();
     const TDescribedObject description = ParseDescription(std::string_view(text.constData(), text.size()));
 
-    QWindow& window = impl->window;
-    for (const auto& [property, value] : description.Properties) {
-        ReadProperty(description, property, [&, &property = property, &value = value] {
-            if (property == "Left")
-                impl->framePosition.setX(ToInteger(value));
-            else if (property == "Top")
-                impl->framePosition.setY(ToInteger(value));
-            else if (property == "Width")
-                impl->outerSize.setWidth(ToInteger(value));
-            else if (property == "Height")
-                impl->outerSize.setHeight(ToInteger(value));
-            else if (property == "Caption")
-                window.setTitle(QString::fromStdString(value));
-            else if (property == "Color")
-                impl->backgroundColour = ToColour(value);
-            else if (property == "Icon") {
-                const QIcon icon(":/" + QString::fromStdString(value));
-                if (icon.isNull())
-                    throw EReadError("Icon " + value + " not found");
-                window.setIcon(icon);
-                if (QGuiApplication::windowIcon().isNull())
-                    QGuiApplication::setWindowIcon(icon);
-            } else if (property == "OnCreate")
-                impl->onCreate = FindHandler(impl->handlers, value);
-            else if (property == "OnDestroy")
-                impl->onDestroy = FindHandler(impl->handlers, value);
-            else if (property == "OnPaint")
-                impl->onPaint = FindHandler(impl->handlers, value);
-            else if (property == "OnResize")
-                impl->onResize = FindHandler(impl->handlers, value);
-            else
-                throw EReadError("Property " + property + " does not exist");
-        });
-    }
+    ReadProperties(description, FormProperties, [&](FormSetter set, const std::string& value) { set(*impl, value); });
 
     // A sizeable frame with system menu, minimise and maximise buttons,
     // asked for by name: Wayland draws its own frame only for such hints.
+    QWindow& window = impl->window;
     window.setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                     Qt::WindowCloseButtonHint);
     // Until a window manager's frame is known the client area is the frame.
@@ -335,27 +347,16 @@ void TForm::ReadDescription(const std::string& resourceName)
     for (const TDescribedObject& child : description.Children) {
         const auto field = impl->componentFields.find(child.Name);
         if (field == impl->componentFields.end())
-            throw EReadError("Error reading " + description.Name + ": class for " + child.Name + " not found");
+            throw EDescriptionError("Error reading " + description.Name + ": class for " + child.Name + " not found");
         TTimer& timer = *impl->components.emplace_back(std::make_unique<TTimer>());
         *field->second = &timer;
-        for (const auto& [property, value] : child.Properties) {
-            ReadProperty(child, property, [&, &property = property, &value = value] {
-                if (property == "Interval")
-                    timer.SetInterval(static_cast<unsigned>(ToInteger(value)));
-                else if (property == "Enabled")
-                    timer.SetEnabled(ToBoolean(value));
-                else if (property == "OnTimer")
-                    timer.SetOnTimer(FindHandler(impl->handlers, value));
-                else
-                    throw EReadError("Property " + property + " does not exist");
-            });
-        }
+        ReadProperties(child, TimerProperties,
+                       [&](TimerSetter set, const std::string& value) { set(timer, *impl, value); });
     }
 }
 
 void TForm::DoCreate()
 {
-    impl->created = true;
     Application->Dispatch(impl->onCreate, this, "OnCreate");
 }
 
@@ -370,8 +371,7 @@ void TForm::Release()
         return;
     impl->released = true;
     impl->window.hide();
-    if (impl->created)
-        Application->Dispatch(impl->onDestroy, this, "OnDestroy");
+    Application->Dispatch(impl->onDestroy, this, "OnDestroy");
     impl->window.destroy();
     impl->components.clear();
 }

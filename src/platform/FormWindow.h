@@ -59,6 +59,5 @@ struct TForm::Impl {
     std::vector<std::unique_ptr<TTimer>> components;
 
     TNotifyEvent onCreate, onDestroy, onPaint, onResize;
-    bool created = false;
     bool released = false;
 };

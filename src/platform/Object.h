@@ -15,8 +15,8 @@ public:
 // An event handler: it is told which object sent the event.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
-// A property of the window description could not be applied.
-class EReadError : public std::runtime_error {
+// The window description could not be read, or a property of it applied.
+class EDescriptionError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 

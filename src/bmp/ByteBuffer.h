@@ -1,7 +1,8 @@
 #pragma once
-// A byte vector whose new elements are left uninitialised: the reader
-// writes every byte of a picture itself, and zero-filling tens of megabytes
-// first would cost as much again as the decoding.
+// A byte vector for pictures and file bytes alike, whose new elements are
+// left uninitialised: the reader writes every byte of a picture itself, and
+// zero-filling tens of megabytes first would cost as much again as the
+// decoding.
 //
 // Large buffers come straight from the kernel, 2 MiB aligned and marked for
 // transparent huge pages where the kernel offers them: the first touch of a
@@ -57,12 +58,12 @@ struct DefaultInitAllocator : std::allocator<T> {
     }
 };
 
-using PixelBuffer = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
+using ByteBuffer = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
 
 // A buffer of `bytes` bytes, all zero: large ones are zero as they come.
-inline PixelBuffer ZeroedBuffer(std::size_t bytes)
+inline ByteBuffer ZeroedBuffer(std::size_t bytes)
 {
-    PixelBuffer buffer(bytes);
+    ByteBuffer buffer(bytes);
     if (bytes < LargeBufferBytes)
         std::fill(buffer.begin(), buffer.end(), 0);
     return buffer;

@@ -1,4 +1,4 @@
-#include "PixelBuffer.h"
+#include "ByteBuffer.h"
 
 #include <sys/mman.h>
 
