@@ -15,4 +15,6 @@ entry="$prefix/share/applications/greeting.desktop"
 grep -qx "Exec=$prefix/bin/greeting" "$entry" || { echo "wrong Exec line"; cat "$entry"; exit 1; }
 grep -qx "Path=$prefix/share/greeting" "$entry" || { echo "wrong Path line"; cat "$entry"; exit 1; }
 (cd "$prefix/share/greeting" && "$prefix/bin/greeting-check" >/dev/null) || { echo "installed pictures do not load"; exit 1; }
+# greeting-check is a plain tool: it loads no Qt library.
+if ldd "$prefix/bin/greeting-check" | grep -qi qt; then echo "greeting-check loads Qt"; ldd "$prefix/bin/greeting-check"; exit 1; fi
 echo "installed files are in place"
