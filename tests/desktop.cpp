@@ -28,11 +28,7 @@ CommandResult Run(const std::string& command, const std::string& display)
 // make one under /tmp (Qt's /tmp/runtime-USER).
 const std::string& RuntimeFolder()
 {
-    static const std::string folder = [] {
-        std::string made = TemporaryFolder();
-        chmod(made.c_str(), 0700);
-        return made;
-    }();
+    static const std::string folder = TemporaryFolder(); // mode 0700, as a runtime folder must be
     return folder;
 }
 
@@ -316,12 +312,17 @@ Image Crop(const Image& image, const Rect& area)
     return cropped;
 }
 
+Image ScreenOf(const Display& display)
+{
+    return ParsePpm(display.Run("import -window root -depth 8 ppm:-").output);
+}
+
 Image Screenshot(const Display& display, const std::string& window)
 {
     const Rect client = ClientGeometry(display, window);
     if (client.width <= 0)
         return {};
-    return Crop(ParsePpm(display.Run("import -window root -depth 8 ppm:-").output), client);
+    return Crop(ScreenOf(display), client);
 }
 
 Image SteadyScreenshot(const Display& display, const std::string& window, Duration timeout)
@@ -372,7 +373,6 @@ constexpr uid_t Nobody = 65534;
 Compositor::Compositor(Kind kind) : kind(kind)
 {
     runtimeFolder = TemporaryFolder();
-    chmod(runtimeFolder.c_str(), 0700);
     const bool asNobody = kind == Kind::Sway && getuid() == 0;
     if (asNobody && chown(runtimeFolder.c_str(), Nobody, Nobody) != 0)
         throw std::runtime_error("cannot hand the runtime folder to nobody");
@@ -437,7 +437,7 @@ void Compositor::Stop()
     }
     host.reset();
     if (!runtimeFolder.empty())
-        desktop::Run("rm -rf " + runtimeFolder);
+        std::filesystem::remove_all(runtimeFolder);
     runtimeFolder.clear();
 }
 
@@ -462,7 +462,7 @@ CommandResult Compositor::Run(const std::string& command) const
 Image Compositor::Screenshot() const
 {
     if (kind == Kind::Weston)
-        return ParsePpm(host->Run("import -window root -depth 8 ppm:-").output);
+        return ScreenOf(*host);
     return ParsePpm(Run("grim -t ppm -").output);
 }
 

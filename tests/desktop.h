@@ -132,6 +132,7 @@ bool WindowExists(const Display& display, const std::string& namePattern);
 std::string Property(const Display& display, const std::string& window, const std::string& atom);
 Rect ClientGeometry(const Display& display, const std::string& window);   // absolute position
 Rect FrameGeometry(const Display& display, const std::string& window);    // with _NET_FRAME_EXTENTS
+Image ScreenOf(const Display& display);                                   // the whole screen
 Image Screenshot(const Display& display, const std::string& window);
 // A screenshot taken again until it stops changing between two grabs.
 Image SteadyScreenshot(const Display& display, const std::string& window, Duration timeout = 5s);

@@ -97,9 +97,12 @@ TEST(DisplayCheck, NamesWhatCannotBeReachedInTheOrderQtTriesIt)
         {{"offscreen", "", "", ""}, false, false, false, ""},
     };
     for (const Case& c : cases) {
-        const TDisplayProbes probes{[&] { return c.x11 ? std::string() : "cannot open the display \":0\""; },
-                                    [&] { return c.wayland ? std::string() : "cannot connect to the Wayland display \"w\": refused"; },
-                                    [&] { return c.plugin; }};
+        const TDisplayProbes probes{
+            [&](const TDisplaySetting&) { return c.x11 ? std::string() : "cannot open the display \":0\""; },
+            [&](const TDisplaySetting&) {
+                return c.wayland ? std::string() : "cannot connect to the Wayland display \"w\": refused";
+            },
+            [&] { return c.plugin; }};
         EXPECT_EQ(DisplayProblem(c.setting, probes), c.problem)
             << "QT_QPA_PLATFORM=" << c.setting.Platform << " WAYLAND_DISPLAY=" << c.setting.WaylandDisplay
             << " XDG_SESSION_TYPE=" << c.setting.SessionType << " x11 " << c.x11 << " wayland " << c.wayland;

@@ -194,13 +194,14 @@ std::uint64_t ColourTableBytes(const Header& header)
 // after what it read.
 Palette ReadColourTable(ByteCursor& file, const Header& header, std::uint64_t fileSize)
 {
-    if (file.Position() + ColourTableBytes(header) > fileSize)
+    const std::uint64_t tableBytes = ColourTableBytes(header);
+    if (file.Position() + tableBytes > fileSize)
         throw EReadError();
     Palette palette{};
     if (header.bitCount > 8)
         return palette;
     const std::uint64_t entrySize = header.core ? 3 : 4;
-    const std::uint64_t used = std::min<std::uint64_t>(ColourTableBytes(header) / entrySize, palette.size());
+    const std::uint64_t used = std::min<std::uint64_t>(tableBytes / entrySize, palette.size());
     for (std::uint64_t index = 0; index < used; ++index) {
         const auto entry = file.Take(entrySize);
         palette[index] = entry[2] | entry[1] << 8 | entry[0] << 16;
@@ -523,25 +524,13 @@ Prepared ReadHeaders(std::span<const std::uint8_t> bytes, std::uint64_t fileSize
     return prepared;
 }
 
+std::size_t RgbBytes(const Layout& layout) { return static_cast<std::size_t>(layout.width) * layout.height * 3; }
+
 // A picture of the layout's size whose pixels are still to be written.
-Picture UnwrittenPicture(const Layout& layout)
-{
-    Picture picture;
-    picture.Width = layout.width;
-    picture.Height = layout.height;
-    picture.Rgb.resize(static_cast<std::size_t>(layout.width) * layout.height * 3);
-    return picture;
-}
+Picture UnwrittenPicture(const Layout& layout) { return {layout.width, layout.height, ByteBuffer(RgbBytes(layout))}; }
 
 // Run-length pictures start black: what the stream skips stays so.
-Picture BlackPicture(const Layout& layout)
-{
-    Picture picture;
-    picture.Width = layout.width;
-    picture.Height = layout.height;
-    picture.Rgb = ZeroedBuffer(static_cast<std::size_t>(layout.width) * layout.height * 3);
-    return picture;
-}
+Picture BlackPicture(const Layout& layout) { return {layout.width, layout.height, ZeroedBuffer(RgbBytes(layout))}; }
 
 Picture DecodePrepared(const Prepared& prepared, ByteCursor& pixels)
 {

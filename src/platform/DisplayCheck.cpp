@@ -42,25 +42,24 @@ std::string WaylandName(const TDisplaySetting& setting)
     return setting.WaylandDisplay.empty() ? "wayland-0" : setting.WaylandDisplay;
 }
 
-std::string ReachX11()
+std::string ReachX11(const TDisplaySetting& setting)
 {
-    const std::string display = Environment("DISPLAY");
-    if (display.empty())
+    if (setting.X11Display.empty())
         return "cannot open the display: DISPLAY is not set";
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    xcb_connection_t* connection = xcb_connect(setting.X11Display.c_str(), nullptr);
     const bool failed = xcb_connection_has_error(connection) != 0;
     xcb_disconnect(connection);
-    return failed ? "cannot open the display \"" + display + "\"" : "";
+    return failed ? "cannot open the display \"" + setting.X11Display + "\"" : "";
 }
 
 // Connects to the compositor's socket the way the Wayland client library
 // finds it: WAYLAND_DISPLAY (default wayland-0), below XDG_RUNTIME_DIR
 // unless it is an absolute path.
-std::string ReachWayland()
+std::string ReachWayland(const TDisplaySetting& setting)
 {
     if (!Environment("WAYLAND_SOCKET").empty())
         return {};
-    const std::string name = Environment("WAYLAND_DISPLAY").empty() ? "wayland-0" : Environment("WAYLAND_DISPLAY");
+    const std::string name = WaylandName(setting);
     const std::string runtime = Environment("XDG_RUNTIME_DIR");
     const std::string why = "cannot connect to the Wayland display \"" + name + "\": ";
     if (name.front() != '/' && runtime.empty())
@@ -112,9 +111,9 @@ std::string DisplayProblem(const TDisplaySetting& setting, const TDisplayProbes&
     for (const std::string& platform : PlatformCandidates(setting)) {
         std::string problem;
         if (platform == "xcb")
-            problem = probes.ReachX11();
+            problem = probes.ReachX11(setting);
         else if (IsWayland(platform)) {
-            problem = probes.ReachWayland();
+            problem = probes.ReachWayland(setting);
             if (problem.empty() && !probes.HasWaylandPlugin())
                 problem = "the Wayland display \"" + WaylandName(setting) +
                           "\" needs Qt's Wayland platform plugin (package qt6-wayland)";

@@ -12,10 +12,11 @@ struct TDisplaySetting {
     std::string SessionType;    // XDG_SESSION_TYPE
 };
 
-// How the check looks at the machine; each returns why not, or empty.
+// How the check looks at the machine; the two Reach probes return why not,
+// or empty.
 struct TDisplayProbes {
-    std::function<std::string()> ReachX11;
-    std::function<std::string()> ReachWayland;
+    std::function<std::string(const TDisplaySetting&)> ReachX11;
+    std::function<std::string(const TDisplaySetting&)> ReachWayland;
     std::function<bool()> HasWaylandPlugin;
 };
 

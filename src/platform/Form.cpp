@@ -166,7 +166,6 @@ void TFormWindow::DeliverPaint()
     DeliverResizeIfChanged(); // the first paint, or one after a hidden resize
     if (!CanDraw())
         return;
-    PaintBackground();
     BindCurrentContext();
     Application->Dispatch(form.Internals().onPaint, &form, "OnPaint");
 }
