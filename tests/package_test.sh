@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The Debian package, as a user meets it: built with CPack, installed with
+# apt-get (which pulls its dependencies), photos turned into face pictures
+# by an ordinary user, the menu's command started on an X display, the
+# user's pictures seen on the cube, and the package removed without a trace.
+# Needs root or sudo; exits 77 (skipped) without.
+set -euo pipefail
+build="$1"
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo -n true 2>/dev/null || { echo "needs root or sudo without a password"; exit 77; }
+  as_root=(sudo -n)
+fi
+if dpkg-query -W -f='${Status}' greeting 2>/dev/null | grep -q "ok installed"; then
+  echo "a greeting package is installed already; remove it first"
+  exit 1
+fi
+
+work="$(mktemp -d)"
+chmod 755 "$work"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if dpkg-query -W -f='${Status}' greeting 2>/dev/null | grep -q "ok installed"; then
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get purge -y -qq greeting >/dev/null 2>&1 || true
+  fi
+  "${as_root[@]}" rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "== Building the package"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null
+deb=("$work"/package/greeting_*.deb)
+[ -f "${deb[0]}" ] || { echo "no package was made"; ls "$work/package"; exit 1; }
+depends="$(dpkg-deb -f "${deb[0]}" Depends)"
+for needed in libqt6gui6 libqt6widgets6 libgl1 qt6-qpa-plugins; do
+  grep -q "$needed" <<<"$depends" || { echo "Depends lacks $needed: $depends"; exit 1; }
+done
+contents="$(dpkg-deb -c "${deb[0]}")"
+for file in usr/bin/greeting usr/bin/greeting-check usr/bin/greeting-pictures usr/libexec/greeting/greeting-start \
+            usr/share/applications/greeting.desktop usr/share/metainfo/org.example.greeting.metainfo.xml \
+            usr/share/man/man1/greeting-pictures.1.gz usr/share/icons/hicolor/128x128/apps/greeting.png \
+            usr/share/greeting/images/6.bmp; do
+  grep -q " ./$file\$" <<<"$contents" || { echo "the package lacks $file"; exit 1; }
+done
+
+echo "== Installing it with apt-get"
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${deb[0]}" >/dev/null
+installed=()
+mapfile -t installed < <(dpkg -L greeting)
+
+# An ordinary user: nobody, with a home of the test's own; the current user
+# when that is not root.
+user="$(id -un)"
+[ "$(id -u)" -ne 0 ] || user=nobody
+home="$work/home"
+mkdir -p "$home" "$work/runtime"
+chmod 700 "$work/runtime"
+"${as_root[@]}" chown "$user" "$home" "$work/runtime"
+as_user() { "${as_root[@]}" runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/runtime" "$@"; }
+[ "$(id -u)" -eq 0 ] || as_user() { env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/runtime" "$@"; }
+
+echo "== The user's photos"
+convert -size 96x64 xc:'rgb(240,200,10)' "$work/gold.png"
+convert -size 64x80 xc:'rgb(20,180,170)' -quality 95 "$work/teal.jpg"
+as_user greeting-pictures "$work/gold.png" "$work/teal.jpg" --size 64
+for face in 1 2 3 4 5 6; do
+  [ -f "$home/.local/share/greeting/images/$face.bmp" ] || { echo "no face $face in the user's folder"; exit 1; }
+done
+
+echo "== The menu's command on an X display"
+exec 3> >(cat >"$work/display")
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=":$(cat "$work/display")"
+DISPLAY="$display" openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+command="$(sed -n 's/^Exec=//p' /usr/share/applications/greeting.desktop)"
+as_user DISPLAY="$display" $command >"$work/greeting.log" 2>&1 &
+pids+=($!)
+window="$(DISPLAY="$display" timeout 20 xdotool search --sync --class greeting | head -n 1)"
+eval "$(DISPLAY="$display" xdotool getwindowgeometry --shell "$window")"
+# Face 4 is head-on at the start: the user's second photo (two photos fill
+# the faces in turn). The cube turns, so look until its middle shows it.
+seen=""
+for _ in $(seq 100); do
+  seen="$(DISPLAY="$display" import -window root -crop "1x1+$((X + WIDTH / 2))+$((Y + HEIGHT / 2))" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n 1)"
+  r=$((16#${seen:1:2})) g=$((16#${seen:3:2})) b=$((16#${seen:5:2}))
+  if [ $((r < 40 && g > 160 && g < 200 && b > 150 && b < 190)) -eq 1 ]; then break; fi
+  seen="$seen (not teal)"
+  sleep 0.1
+done
+[[ "$seen" != *"not teal"* ]] || { echo "the cube's middle shows $seen, not the user's teal photo"; cat "$work/greeting.log"; exit 1; }
+echo "the user's photo is on the cube ($seen)"
+
+echo "== Removing the package"
+for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+pids=()
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get purge -y -qq greeting >/dev/null
+if dpkg-query -W -f='${Status}' greeting 2>/dev/null | grep -q "installed"; then echo "still installed"; exit 1; fi
+for path in "${installed[@]}"; do
+  [ "$path" != "/." ] || continue
+  if [ -d "$path" ] && [ ! -L "$path" ]; then
+    dpkg -S "$path" >/dev/null 2>&1 || { echo "left behind: $path"; exit 1; }
+  elif [ -e "$path" ] || [ -L "$path" ]; then
+    echo "left behind: $path"
+    exit 1
+  fi
+done
+echo "the package came, worked and went"
