@@ -1,0 +1,222 @@
+// The application object in a web page: no loop of its own (the browser
+// runs it), the page's file name as the title, and errors in a modal HTML
+// dialog over the canvas.
+#include "Page.h"
+
+#include "platform/Application.h"
+#include "platform/Messages.h"
+
+#include <emscripten.h>
+
+#include <cxxabi.h>
+#include <typeinfo>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+TApplication::EventObserver eventObserver = nullptr;
+void (*startProgram)() = nullptr;
+
+struct FetchFailure {
+    std::string url, reason;
+};
+std::map<std::string, FetchFailure> fetchFailures; // by full path in the file system
+
+// The page's file name, cut at its first '.', every character after the
+// first in lower case: "greeting.html" gives "greeting".
+EM_JS(char*, PageTitle, (), {
+    const file = decodeURIComponent(location.pathname.split("/").pop() || "index.html");
+    const [first, ...rest] = [...file.split('.')[0]];
+    return allocateUTF8((first || "") + rest.join("").toLowerCase());
+});
+
+EM_JS(void, ShowDialog, (const char* caption, const char* text), {
+    const queue = Module.dialogQueue || (Module.dialogQueue = []);
+    queue.push([UTF8ToString(caption), UTF8ToString(text)]);
+    if (queue.length > 1)
+        return;
+    const dialog = document.getElementById('message');
+    const showNext = () => {
+        const [title, message] = queue[0];
+        dialog.querySelector('.caption').textContent = title;
+        dialog.querySelector('.text').textContent = message;
+        dialog.showModal();
+        dialog.querySelector('button').focus();
+    };
+    dialog.onclose = () => {
+        queue.shift();
+        if (queue.length > 0)
+            showNext();
+    };
+    showNext();
+});
+
+// Fetches every file (relative to the page) into the file system at the
+// same path from its root, then calls `then`. A failure is recorded with
+// the file's full address and the server's reason.
+EM_JS(void, FetchAll, (const char* const* files, int count, int then), {
+    const names = [];
+    for (let i = 0; i < count; ++i)
+        names.push(UTF8ToString(HEAPU32[(files >> 2) + i]));
+    const record = (name, url, reason) => {
+        const [n, u, r] = [name, url, reason].map(s => allocateUTF8(s));
+        _GreetingFetchFailed(n, u, r);
+        [n, u, r].forEach(_free);
+    };
+    Promise.all(names.map(async name => {
+        const url = new URL(name, location.href).href;
+        try {
+            const response = await fetch(url, {cache: 'no-cache'});
+            if (!response.ok)
+                return record(name, url, response.statusText || ('HTTP ' + response.status));
+            const bytes = new Uint8Array(await response.arrayBuffer());
+            const folder = ('/' + name).split('/').slice(0, -1).join('/');
+            if (folder)
+                FS.mkdirTree(folder);
+            FS.writeFile('/' + name, bytes);
+        } catch (error) {
+            record(name, url, error.message);
+        }
+    })).then(() => wasmTable.get(then)());
+});
+
+std::string TitleOfThePage()
+{
+    char* title = PageTitle();
+    std::string text = title;
+    std::free(title);
+    return text;
+}
+
+std::string FullPath(const std::string& name) { return "/" + name; }
+
+std::string ClassName(const std::exception& error)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : typeid(error).name();
+    std::free(demangled);
+    return name;
+}
+
+void RunProgramWhenFetched();
+
+} // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void GreetingFetchFailed(const char* name, const char* url, const char* reason)
+{
+    fetchFailures[FullPath(name)] = {url, reason};
+}
+
+std::string page::WithFetchFailures(const std::string& message)
+{
+    for (const auto& [path, failure] : fetchFailures) {
+        const std::string said = "Cannot open file \"" + path + "\". ";
+        if (message.starts_with(said))
+            return "Cannot open file \"" + failure.url + "\". " + failure.reason;
+    }
+    return message;
+}
+
+void page::ShowMessageDialog(const std::string& caption, const std::string& text) { ShowDialog(caption.c_str(), text.c_str()); }
+
+void page::FetchFiles(const std::vector<std::string>& files, void (*then)())
+{
+    std::vector<const char*> names;
+    for (const std::string& file : files)
+        names.push_back(file.c_str());
+    FetchAll(names.data(), static_cast<int>(names.size()), static_cast<int>(reinterpret_cast<std::uintptr_t>(then)));
+}
+
+struct TApplication::Impl {};
+
+TApplication::TApplication(int&, char**) {}
+
+TApplication::~TApplication()
+{
+    FreeForms();
+}
+
+void TApplication::Initialize()
+{
+    title = TitleOfThePage();
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> form)
+{
+    forms.push_back(std::move(form));
+}
+
+// The browser runs the loop: showing the form is all there is to do.
+void TApplication::Run()
+{
+    if (!forms.empty() && !ShuttingDown())
+        forms.front()->Show();
+}
+
+void TApplication::Terminate() { FreeForms(); }
+
+void TApplication::Dispatch(const TNotifyEvent& handler, TObject* sender, const char* eventName)
+{
+    if (!handler)
+        return;
+    try {
+        if (eventObserver)
+            eventObserver(eventName, sender, false);
+        handler(sender);
+        if (eventObserver)
+            eventObserver(eventName, sender, true);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(std::runtime_error("Unknown exception"));
+    }
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    page::ShowMessageDialog(title, ErrorBoxText(page::WithFetchFailures(error.what())));
+}
+
+void TApplication::FreeForms()
+{
+    shuttingDown = true;
+    while (!forms.empty()) {
+        forms.back()->Release();
+        forms.pop_back();
+    }
+}
+
+void TApplication::SetEventObserverForTesting(EventObserver observer) { eventObserver = observer; }
+
+namespace {
+
+// The application lives as long as the page: the browser calls back into
+// it after main has returned.
+void RunProgramWhenFetched()
+{
+    static int noArguments = 0;
+    static TApplication application(noArguments, nullptr);
+    Application = &application;
+    try {
+        startProgram();
+    } catch (const std::exception& error) {
+        page::ShowMessageDialog("Application Error", "Exception " + ClassName(error) + " in module " + TitleOfThePage() +
+                                                         ".\n" + ErrorBoxText(error.what()));
+    }
+}
+
+} // namespace
+
+int RunApplication(int, char*[], void (*program)())
+{
+    startProgram = program;
+    page::FetchFiles(page::FilesToFetch(), RunProgramWhenFetched);
+    return 0;
+}

@@ -1,0 +1,251 @@
+// The form in a web page: the canvas is its client area and fills the
+// page, the page's title is its caption. Paints are asked for with the
+// browser's animation frames, one at a time, so invalidations merge.
+#include "Page.h"
+
+#include "platform/Application.h"
+#include "platform/Description.h"
+#include "platform/Form.h"
+#include "platform/Timer.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+struct TForm::Impl {
+    explicit Impl(TForm& form) : form(form) {}
+
+    void DeliverResizeIfChanged();
+    void DeliverPaint();
+    void FitCanvasToPage();
+    bool CanDraw() const { return shown && !released && !Application->ShuttingDown(); }
+
+    TForm& form;
+    int clientWidth = 0, clientHeight = 0;
+    std::optional<std::pair<int, int>> reportedClientSize;
+    bool shown = false, paintPending = false, released = false;
+
+    std::map<std::string, TNotifyEvent> handlers;
+    std::map<std::string, TTimer**> componentFields;
+    std::vector<std::unique_ptr<TTimer>> components;
+    TNotifyEvent onCreate, onDestroy, onPaint, onResize;
+};
+
+namespace {
+
+constexpr const char* Canvas = "#canvas";
+
+EM_JS(bool, IsColour, (const char* value), { return CSS.supports('color', UTF8ToString(value)); });
+EM_JS(void, SetCanvasBackground, (const char* value), {
+    document.querySelector('#canvas').style.backgroundColor = UTF8ToString(value);
+});
+
+int ToInteger(const std::string& value)
+{
+    int result = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), result);
+    if (error != std::errc() || end != value.data() + value.size())
+        throw EDescriptionError("Invalid property value");
+    return result;
+}
+
+bool ToBoolean(const std::string& value)
+{
+    if (value == "True")
+        return true;
+    if (value == "False")
+        return false;
+    throw EDescriptionError("Invalid property value");
+}
+
+const TNotifyEvent& FindHandler(const std::map<std::string, TNotifyEvent>& handlers, const std::string& name)
+{
+    const auto found = handlers.find(name);
+    if (found == handlers.end())
+        throw EDescriptionError("Invalid property value");
+    return found->second;
+}
+
+// The properties a description may give. The page decides the canvas's
+// place and size (the whole page) and its icon (the one beside it), so the
+// bounds are checked but not applied, and the icon only named.
+using FormSetter = void (*)(TForm::Impl& form, const std::string& value);
+const std::map<std::string, FormSetter> FormProperties = {
+    {"Left", [](TForm::Impl&, const std::string& value) { ToInteger(value); }},
+    {"Top", [](TForm::Impl&, const std::string& value) { ToInteger(value); }},
+    {"Width", [](TForm::Impl&, const std::string& value) { ToInteger(value); }},
+    {"Height", [](TForm::Impl&, const std::string& value) { ToInteger(value); }},
+    {"Caption", [](TForm::Impl&, const std::string& value) { emscripten_set_window_title(value.c_str()); }},
+    {"Color", [](TForm::Impl&, const std::string& value) {
+         if (!IsColour(value.c_str()))
+             throw EDescriptionError("Invalid property value");
+         SetCanvasBackground(value.c_str());
+     }},
+    {"Icon", [](TForm::Impl&, const std::string& value) {
+         if (value.empty())
+             throw EDescriptionError("Invalid property value");
+     }},
+    {"OnCreate", [](TForm::Impl& form, const std::string& value) { form.onCreate = FindHandler(form.handlers, value); }},
+    {"OnDestroy", [](TForm::Impl& form, const std::string& value) { form.onDestroy = FindHandler(form.handlers, value); }},
+    {"OnPaint", [](TForm::Impl& form, const std::string& value) { form.onPaint = FindHandler(form.handlers, value); }},
+    {"OnResize", [](TForm::Impl& form, const std::string& value) { form.onResize = FindHandler(form.handlers, value); }},
+};
+
+using TimerSetter = void (*)(TTimer& timer, const TForm::Impl& form, const std::string& value);
+const std::map<std::string, TimerSetter> TimerProperties = {
+    {"Interval", [](TTimer& timer, const TForm::Impl&, const std::string& value) {
+         timer.SetInterval(static_cast<unsigned>(ToInteger(value)));
+     }},
+    {"Enabled", [](TTimer& timer, const TForm::Impl&, const std::string& value) { timer.SetEnabled(ToBoolean(value)); }},
+    {"OnTimer", [](TTimer& timer, const TForm::Impl& form, const std::string& value) {
+         timer.SetOnTimer(FindHandler(form.handlers, value));
+     }},
+};
+
+template <class Setters, class Apply>
+void ReadProperties(const TDescribedObject& object, const Setters& setters, Apply apply)
+{
+    for (const auto& [property, value] : object.Properties) {
+        try {
+            const auto setter = setters.find(property);
+            if (setter == setters.end())
+                throw EDescriptionError("Property " + property + " does not exist");
+            apply(setter->second, value);
+        } catch (const std::exception& error) {
+            throw EDescriptionError("Error reading " + object.Name + "." + property + ": " + error.what());
+        }
+    }
+}
+
+} // namespace
+
+// The canvas's drawing buffer follows its size on the page in device
+// pixels; the page stretches nothing itself.
+void TForm::Impl::FitCanvasToPage()
+{
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size(Canvas, &cssWidth, &cssHeight);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    clientWidth = static_cast<int>(std::lround(cssWidth * ratio));
+    clientHeight = static_cast<int>(std::lround(cssHeight * ratio));
+    int bufferWidth = 0, bufferHeight = 0;
+    emscripten_get_canvas_element_size(Canvas, &bufferWidth, &bufferHeight);
+    if (bufferWidth != clientWidth || bufferHeight != clientHeight)
+        emscripten_set_canvas_element_size(Canvas, clientWidth, clientHeight);
+}
+
+void TForm::Impl::DeliverResizeIfChanged()
+{
+    const std::pair size{clientWidth, clientHeight};
+    if (reportedClientSize == size)
+        return;
+    reportedClientSize = size;
+    Application->Dispatch(onResize, &form, "OnResize");
+}
+
+void TForm::Impl::DeliverPaint()
+{
+    if (!CanDraw())
+        return;
+    FitCanvasToPage();
+    DeliverResizeIfChanged(); // the first paint, or one after a resize
+    if (CanDraw())
+        Application->Dispatch(onPaint, &form, "OnPaint");
+}
+
+TForm::TForm(TObject*) : impl(std::make_unique<Impl>(*this)) {}
+
+TForm::~TForm() = default;
+
+int TForm::ClientWidth() const { return impl->clientWidth; }
+
+int TForm::ClientHeight() const { return impl->clientHeight; }
+
+void TForm::Invalidate()
+{
+    if (impl->paintPending)
+        return;
+    impl->paintPending = true;
+    emscripten_request_animation_frame(
+        [](double, void* data) -> EM_BOOL {
+            auto& form = *static_cast<Impl*>(data);
+            form.paintPending = false;
+            form.DeliverPaint();
+            return EM_FALSE;
+        },
+        impl.get());
+}
+
+void TForm::PublishHandler(const std::string& name, TNotifyEvent handler)
+{
+    impl->handlers[name] = std::move(handler);
+}
+
+void TForm::Publish(const std::string& name, TTimer*& component)
+{
+    impl->componentFields[name] = &component;
+}
+
+// The descriptions are part of the page's program, at /res in its files.
+void TForm::ReadDescription(const std::string& resourceName)
+{
+    std::ifstream resource("/res/" + resourceName, std::ios::binary);
+    if (!resource)
+        throw EDescriptionError("Resource " + resourceName + " not found");
+    const std::string text((std::istreambuf_iterator<char>(resource)), {});
+    const TDescribedObject description = ParseDescription(text);
+
+    ReadProperties(description, FormProperties, [&](FormSetter set, const std::string& value) { set(*impl, value); });
+    impl->FitCanvasToPage();
+
+    for (const TDescribedObject& child : description.Children) {
+        const auto field = impl->componentFields.find(child.Name);
+        if (field == impl->componentFields.end())
+            throw EDescriptionError("Error reading " + description.Name + ": class for " + child.Name + " not found");
+        TTimer& timer = *impl->components.emplace_back(std::make_unique<TTimer>());
+        *field->second = &timer;
+        ReadProperties(child, TimerProperties,
+                       [&](TimerSetter set, const std::string& value) { set(timer, *impl, value); });
+    }
+}
+
+void TForm::DoCreate()
+{
+    Application->Dispatch(impl->onCreate, this, "OnCreate");
+}
+
+// Shown, the form follows the browser window's size: a resize of the page
+// is a resize of the client area, and a paint follows it.
+void TForm::Show()
+{
+    impl->shown = true;
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, impl.get(), EM_FALSE,
+                                   [](int, const EmscriptenUiEvent*, void* data) -> EM_BOOL {
+                                       auto& form = *static_cast<Impl*>(data);
+                                       if (!form.CanDraw())
+                                           return EM_FALSE;
+                                       form.FitCanvasToPage();
+                                       form.DeliverResizeIfChanged();
+                                       form.form.Invalidate();
+                                       return EM_FALSE;
+                                   });
+    impl->DeliverPaint();
+}
+
+void TForm::Release()
+{
+    if (impl->released)
+        return;
+    impl->released = true;
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+    Application->Dispatch(impl->onDestroy, this, "OnDestroy");
+    impl->components.clear();
+}

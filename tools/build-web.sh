@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the web edition into build-web/: greeting.html with its .js and
+# .wasm, the default pictures in build-web/images/, and the page's icon.
+# Installs what is missing (Debian 12) first. Serve the folder with any web
+# server, e.g.  python3 -m http.server -d build-web
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="$root/build-web"
+
+packages=(emscripten node-acorn g++ cmake make)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${as_root[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+# Emscripten's JavaScript optimiser needs acorn, which Debian keeps in
+# /usr/share/nodejs; a Node.js not from Debian does not look there.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+# Emscripten keeps the system libraries it builds in its cache, which is
+# Debian's folder; a user who cannot write there gets one of their own.
+if [ -z "${EM_CACHE:-}" ] && [ ! -w /usr/share/emscripten/cache ]; then
+  export EM_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/emscripten"
+fi
+
+emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$out" -j"$(nproc)"
+
+# The default pictures, made by the desktop build's picture maker, built
+# here for this machine.
+g++ -std=c++20 -O2 -I"$root/tools" "$root/tools/make_pictures.cpp" -o "$out/make-pictures"
+mkdir -p "$out/images"
+"$out/make-pictures" "$out/images"
+cp "$root/res/greeting-32.png" "$out/greeting.png"
+echo "Built $out/greeting.html; serve it with: python3 -m http.server -d $out"
