@@ -10,6 +10,7 @@ packages=(
   xvfb xauth openbox xdotool x11-utils imagemagick xclip fonts-dejavu-core
   weston sway grim locales libc-l10n
   qt6-image-formats-plugins dpkg-dev desktop-file-utils appstream
+  chromium
 )
 
 missing=()

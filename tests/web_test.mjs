@@ -1,0 +1,200 @@
+// The web page, in headless Chromium on a server of the test's own, looked
+// at the way a person would: screenshots, the dialog, a click on OK. The
+// page is the test build (greeting-probe), served as greeting.html; its
+// query sets the observer: stop the timer after N ticks, and trace every
+// handler into /trace of the page's file system.
+//
+//   node --experimental-websocket --test tests/web_test.mjs   (GREETING_WEB_DIR: the built page)
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { bmp24, eventually, pageFiles, startBrowser, startServer } from './web_support.mjs';
+
+const folder = process.env.GREETING_WEB_DIR;
+assert.ok(folder, 'GREETING_WEB_DIR names the built page folder (tools/build-web.sh makes build-web/)');
+const caption = 'C Новым 2012 Годом! (форумчанам от Юфли)';
+
+// Face k's picture: four quarters in colours of its own, so that which face
+// shows, and which way round, can be read off a screenshot.
+const quarterColours = face => [[200, 20 * face, 0], [0, 200, 20 * face], [20 * face, 0, 200], [100, 100, 20 * face]];
+const picture = face => bmp24(32, 32, (x, y) => quarterColours(face)[(y < 16 ? 0 : 2) + (x < 16 ? 0 : 1)]);
+const pictures = Object.fromEntries([1, 2, 3, 4, 5, 6].map(face => [`/images/${face}.bmp`, picture(face)]));
+
+const near = (pixel, [r, g, b], tolerance = 8) =>
+  Math.abs(pixel[0] - r) <= tolerance && Math.abs(pixel[1] - g) <= tolerance && Math.abs(pixel[2] - b) <= tolerance;
+const isSky = pixel => near(pixel, [128, 179, 230], 3); // glClearColor(0.5, 0.7, 0.9)
+const isWhite = pixel => near(pixel, [255, 255, 255], 0);
+
+function boxOf(shot, test) {
+  let left = shot.width, top = shot.height, right = -1, bottom = -1;
+  for (let y = 0; y < shot.height; ++y)
+    for (let x = 0; x < shot.width; ++x)
+      if (test(shot.at(x, y))) {
+        left = Math.min(left, x); right = Math.max(right, x);
+        top = Math.min(top, y); bottom = Math.max(bottom, y);
+      }
+  return right < 0 ? null : { x: left, y: top, width: right - left + 1, height: bottom - top + 1 };
+}
+
+function expectBox(box, expected, what) {
+  assert.ok(box, `${what}: nothing but sky`);
+  for (const key of ['x', 'y', 'width', 'height'])
+    assert.ok(Math.abs(box[key] - expected[key]) <= 1.5, `${what}: ${JSON.stringify(box)}, not ${JSON.stringify(expected)}`);
+}
+
+// Each quarter of `box` on the screen shows the quarter `source(qx, qy)` of
+// face `face`'s picture.
+function expectQuarters(shot, box, face, source, what) {
+  for (const [qx, qy] of [[0, 0], [1, 0], [0, 1], [1, 1]]) {
+    const x = Math.round(box.x + (qx + 0.5) * box.width / 2), y = Math.round(box.y + (qy + 0.5) * box.height / 2);
+    const [sx, sy] = source(qx, qy);
+    const expected = quarterColours(face)[sy * 2 + sx];
+    assert.ok(near(shot.at(x, y), expected), `${what}: quarter ${qx},${qy} shows ${shot.at(x, y)}, not ${expected}`);
+  }
+}
+const turned180 = (qx, qy) => [1 - qx, 1 - qy];
+const middleThird = shot => ({ x: shot.width / 3, y: shot.height / 3, width: shot.width / 3, height: shot.height / 3 });
+
+// The page on a server of its own, in a browser of its own, with the
+// observer set by `query`. `files` replace or remove (null) served files.
+async function openGreeting(t, { query = '', files = pictures, width = 380, height = 324 } = {}) {
+  const probe = pageFiles(folder);
+  const server = await startServer(pageFiles(folder, { '/greeting.html': probe('/greeting-probe.html'), ...blankImages, ...files }));
+  const browser = await startBrowser({ width, height });
+  t.after(async () => { await browser.close(); await server.close(); });
+  await browser.open(`${server.origin}/greeting.html?GREETING_PROBE_TRACE=/trace${query}`);
+  const trace = async () => (await browser.evaluate(
+    `typeof FS === 'object' && FS.analyzePath('/trace').exists ? FS.readFile('/trace', { encoding: 'utf8' }) : ''`))
+    .split('\n').filter(line => line);
+  const dialog = () => browser.evaluate(`(() => {
+    const d = document.getElementById('message');
+    return { open: d.open, caption: d.querySelector('.caption').textContent, text: d.querySelector('.text').textContent };
+  })()`);
+  return { server, browser, trace, dialog };
+}
+// The build folder's own default pictures are not served unless a test asks.
+const blankImages = Object.fromEntries([1, 2, 3, 4, 5, 6].map(face => [`/images/${face}.bmp`, null]));
+
+const count = (lines, start) => lines.filter(line => line.startsWith(start)).length;
+const fields = line => line.split(' ');
+
+
+test('the first frame: face 4 head-on, its picture turned by 180 degrees, on sky blue', async t => {
+  const { browser, trace } = await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=0' });
+  const lines = await eventually(async () => { const l = await trace(); return count(l, 'OnPaint end') ? l : null; }, 'a paint');
+  const shot = await browser.screenshot();
+  for (const [x, y] of [[1, 1], [shot.width - 2, 1], [1, shot.height - 2], [shot.width - 2, shot.height - 2]])
+    assert.ok(isSky(shot.at(x, y)), `corner ${x},${y} is ${shot.at(x, y)}`);
+  const box = boxOf(shot, pixel => !isSky(pixel));
+  expectBox(box, middleThird(shot), 'face 4');
+  expectQuarters(shot, box, 4, turned180, 'face 4');
+
+  const events = lines.filter(line => line.includes(' begin ')).map(line => fields(line)[0]);
+  assert.deepEqual(events.slice(0, 3), ['OnCreate', 'OnResize', 'OnPaint']);
+  assert.equal(fields(lines.find(line => line.startsWith('OnResize begin')))[4], `${shot.width}x${shot.height}`);
+  assert.equal(await browser.evaluate('document.title'), caption);
+});
+
+test('the cube turns 3 degrees a tick: after 30 ticks face 5 is in front', async t => {
+  const { browser, trace } = await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=30' });
+  const lines = await eventually(async () => {
+    const l = await trace();
+    return count(l, 'OnTimer end') === 30 && fields(l.at(-1))[0] === 'OnPaint' ? l : null;
+  }, '30 ticks and a paint');
+  const angles = lines.filter(line => line.startsWith('OnTimer end')).map(line => Number(fields(line)[2]));
+  assert.deepEqual(angles, Array.from({ length: 30 }, (_, i) => 3 * (i + 1)));
+  assert.deepEqual(fields(lines.at(-1)).slice(2, 4), ['90', '90']);
+
+  // Turned 90 degrees about z, then about y: the face at y = 0.5 faces the
+  // viewer, in the right half of the view box's middle band, upside down.
+  const shot = await browser.screenshot();
+  const box = boxOf(shot, pixel => !isSky(pixel));
+  expectBox(box, { x: shot.width / 2, y: shot.height / 3, width: shot.width / 3, height: shot.height / 3 }, 'face 5');
+  expectQuarters(shot, box, 5, (qx, qy) => [qx, 1 - qy], 'face 5');
+});
+
+test('a missing or broken picture: the dialog with the reader\'s message, then the white cube', async t => {
+  const broken = Buffer.from([0x42, 0x4D, 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 12, 0, 0, 0]);
+  const cases = [
+    { files: { ...pictures, '/images/3.bmp': null }, text: origin => `Cannot open file "${origin}/images/3.bmp". Not Found.` },
+    { files: { ...pictures, '/images/2.bmp': broken }, text: () => 'Bitmap image is not valid.' },
+  ];
+  for (const c of cases) {
+    await t.test(c.text('…'), async t => {
+      // FormCreate ends at the bad picture, so the observer's stop at 0
+      // ticks never comes: it stops at 30 (face 5 in front) instead.
+      const { server, browser, trace, dialog } = await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=30', files: c.files });
+      const shown = await eventually(async () => { const d = await dialog(); return d.open ? d : null; }, 'the dialog');
+      assert.equal(shown.caption, 'greeting');
+      assert.equal(shown.text, c.text(server.origin));
+
+      const button = await browser.evaluate(`(() => { const r = document.querySelector('#message button').getBoundingClientRect();
+                                                      return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
+      await browser.click(...button);
+      await eventually(async () => !(await dialog()).open, 'the dialog closed by OK');
+      await eventually(async () => {
+        const lines = await trace();
+        return count(lines, 'OnTimer end') === 30 && fields(lines.at(-1))[0] === 'OnPaint';
+      }, '30 ticks and a paint');
+      // Faces 3 to 6 were never loaded: face 5, in front, is white.
+      const shot = await browser.screenshot();
+      expectBox(boxOf(shot, pixel => !isSky(pixel)), { x: shot.width / 2, y: shot.height / 3, width: shot.width / 3, height: shot.height / 3 },
+                'the white face');
+      assert.deepEqual(boxOf(shot, pixel => !isSky(pixel) && !isWhite(pixel)), null, 'only white on sky');
+    });
+  }
+});
+
+test('the cube turns under the dialog, whose text can be selected', async t => {
+  const { server, browser, trace, dialog } = await openGreeting(t, { files: {} }); // no pictures at all
+  const shown = await eventually(async () => { const d = await dialog(); return d.open ? d : null; }, 'the dialog');
+  assert.equal(shown.text, `Cannot open file "${server.origin}/images/1.bmp". Not Found.`);
+  const before = count(await trace(), 'OnTimer end');
+  await eventually(async () => count(await trace(), 'OnTimer end') >= before + 5, 'five more ticks');
+  assert.ok((await dialog()).open, 'the dialog stays open while the cube turns');
+
+  const text = await browser.evaluate(`(() => { const r = document.querySelector('#message .text').getBoundingClientRect();
+                                                return [r.x + 10, r.y + r.height / 2]; })()`);
+  await browser.click(...text, 3); // a triple click selects the paragraph
+  assert.equal((await browser.evaluate('getSelection().toString()')).trim(), shown.text);
+
+  await browser.evaluate(`document.querySelector('#message button').click()`);
+  await eventually(async () => !(await dialog()).open, 'the dialog closed');
+  const shot = await browser.screenshot();
+  assert.ok(boxOf(shot, isWhite), 'a white cube');
+  assert.deepEqual(boxOf(shot, pixel => !isSky(pixel) && !isWhite(pixel)), null, 'only white on sky');
+});
+
+test('the canvas fills the page, and the picture stretches with it', async t => {
+  const { browser, trace } = await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=0', width: 600, height: 300 });
+  await eventually(async () => count(await trace(), 'OnPaint end') > 0, 'a paint');
+  let shot = await browser.screenshot();
+  expectBox(boxOf(shot, pixel => !isSky(pixel)), { x: 200, y: 100, width: 200, height: 100 }, '600 x 300');
+  expectQuarters(shot, boxOf(shot, pixel => !isSky(pixel)), 4, turned180, '600 x 300');
+
+  await browser.resize(300, 500);
+  await eventually(async () => {
+    const lines = await trace();
+    const resized = lines.findIndex(line => line.startsWith('OnResize begin') && line.endsWith(' 300x500'));
+    return resized >= 0 && lines.slice(resized).some(line => line.startsWith('OnPaint end'));
+  }, 'a resize to 300 x 500 and a paint after it');
+  shot = await browser.screenshot();
+  expectBox(boxOf(shot, pixel => !isSky(pixel)), { x: 100, y: 500 / 3, width: 100, height: 500 / 3 }, '300 x 500');
+});
+
+// The page as built: the real greeting.html, with the default pictures
+// beside it.
+test('the built page shows its default pictures', async t => {
+  const server = await startServer(pageFiles(folder));
+  const browser = await startBrowser();
+  t.after(async () => { await browser.close(); await server.close(); });
+  await browser.open(`${server.origin}/greeting.html`);
+  await eventually(async () => {
+    const shot = await browser.screenshot();
+    return boxOf(shot, pixel => !isSky(pixel) && !isWhite(pixel));
+  }, 'coloured pictures on the cube');
+  assert.equal(await browser.evaluate(`document.getElementById('message').open`), false, 'no error dialog');
+  for (const face of [1, 2, 3, 4, 5, 6])
+    assert.ok(server.sent.paths.includes(`/images/${face}.bmp`), `images/${face}.bmp fetched`);
+  assert.ok(readFileSync(`${folder}/greeting.png`).length > 0, 'the page icon is beside it');
+});
