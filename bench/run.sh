@@ -2,7 +2,7 @@
 # Builds and runs every benchmark: decoding speed (decode_bench), then the
 # running greeting against its floor program (program_bench: frame cost,
 # start-up, peak memory and a 10-minute memory run; --quick leaves the
-# 10-minute run out).
+# 10-minute run out), then the web page's load (web_bench.mjs).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/install-deps.sh"
@@ -13,3 +13,6 @@ cmake --build "$build" -j"$(nproc)" --target decode_bench process_bench program_
 "$build/bench/decode_bench" --benchmark_color=false
 "$build/bench/process_bench" "$build"
 "$build/bench/program_bench" "$@"
+# The web page: load to first frame in a fresh headless Chromium, and bytes sent.
+bash "$root/tools/build-web.sh" >/dev/null
+node --experimental-websocket "$root/bench/web_bench.mjs" "$root/build-web"

@@ -184,7 +184,8 @@ Display::Display(bool withWindowManager, const std::vector<std::string>& serverO
     for (int attempt = 0; withWindowManager && attempt < 5; ++attempt) {
         std::vector<std::string> args = {"openbox", "--sm-disable"};
         args.insert(args.end(), managerOptions.begin(), managerOptions.end());
-        managerPid = Spawn(args, {.env = {{"DISPLAY", name}}});
+        // Its log goes to the scratch folder, not the user's ~/.cache.
+        managerPid = Spawn(args, {.env = {{"DISPLAY", name}, {"XDG_CACHE_HOME", testsupport::ScratchFolder::Path()}}});
         bool exited = false;
         Eventually([&] {
             exited = waitpid(managerPid, nullptr, WNOHANG) == managerPid;

@@ -76,7 +76,7 @@ pids+=($!)
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=":$(cat "$work/display")"
-DISPLAY="$display" openbox --sm-disable >/dev/null 2>&1 &
+DISPLAY="$display" XDG_CACHE_HOME="$work/cache" openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 command="$(sed -n 's/^Exec=//p' /usr/share/applications/greeting.desktop)"
 as_user DISPLAY="$display" $command >"$work/greeting.log" 2>&1 &

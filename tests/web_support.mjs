@@ -62,7 +62,13 @@ export async function startBrowser({ width = 380, height = 324 } = {}) {
     '--no-first-run', '--no-default-browser-check', '--hide-scrollbars', '--force-device-scale-factor=1',
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
     `--window-size=${width},${height}`, `--user-data-dir=${profile}`, '--remote-debugging-port=0', 'about:blank',
-  ], { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, TMPDIR: temporary } });
+  ], {
+    stdio: ['ignore', 'ignore', 'pipe'],
+    detached: true, // a process group of its own, ended with the test process whatever happens
+    env: { ...process.env, TMPDIR: temporary, HOME: base, XDG_CONFIG_HOME: join(base, 'config'), XDG_CACHE_HOME: join(base, 'cache') },
+  });
+  const endGroup = () => { try { process.kill(-child.pid, 'SIGKILL'); } catch {} };
+  process.on('exit', endGroup);
   const endpoint = await new Promise((resolve, reject) => {
     let text = '';
     child.stderr.on('data', chunk => {
@@ -85,9 +91,11 @@ export async function startBrowser({ width = 380, height = 324 } = {}) {
     waiting.delete(message.id);
     message.error ? call.reject(new Error(JSON.stringify(message.error))) : call.resolve(message.result);
   };
+  // No call waits for ever: a page that hangs fails the test instead.
   const send = (method, params = {}, sessionId = undefined) => new Promise((resolve, reject) => {
     const id = nextId++;
-    waiting.set(id, { resolve, reject });
+    const timer = setTimeout(() => { waiting.delete(id); reject(new Error(`no answer to ${method} in 30 s`)); }, 30000);
+    waiting.set(id, { resolve: value => { clearTimeout(timer); resolve(value); }, reject: error => { clearTimeout(timer); reject(error); } });
     socket.send(JSON.stringify({ id, method, params, sessionId }));
   });
   const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
@@ -122,8 +130,10 @@ export async function startBrowser({ width = 380, height = 324 } = {}) {
     },
     async close() {
       const exited = new Promise(resolve => child.exitCode !== null ? resolve() : child.on('exit', resolve));
-      await send('Browser.close').catch(() => child.kill());
+      await send('Browser.close').catch(endGroup);
       await exited;
+      endGroup(); // its helpers too
+      process.off('exit', endGroup);
       socket.close();
       // Its helper processes may still be writing the profile for a moment.
       rmSync(base, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });

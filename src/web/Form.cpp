@@ -13,8 +13,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <utility>
@@ -197,10 +196,15 @@ void TForm::Publish(const std::string& name, TTimer*& component)
 // The descriptions are part of the page's program, at /res in its files.
 void TForm::ReadDescription(const std::string& resourceName)
 {
-    std::ifstream resource("/res/" + resourceName, std::ios::binary);
-    if (!resource)
+    std::string text;
+    if (FILE* resource = std::fopen(("/res/" + resourceName).c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, resource)) > 0;)
+            text.append(buffer, got);
+        std::fclose(resource);
+    } else {
         throw EDescriptionError("Resource " + resourceName + " not found");
-    const std::string text((std::istreambuf_iterator<char>(resource)), {});
+    }
     const TDescribedObject description = ParseDescription(text);
 
     ReadProperties(description, FormProperties, [&](FormSetter set, const std::string& value) { set(*impl, value); });
