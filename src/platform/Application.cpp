@@ -14,20 +14,17 @@
 
 #include <xcb/xcb.h>
 
-#include <cxxabi.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
-#include <typeinfo>
 
 TApplication* Application = nullptr;
 
 namespace {
 
-TApplication::EventObserver eventObserver = nullptr;
 
 // Exceptions that leave any event are caught here, at the loop's boundary.
 class TQtApplication : public QApplication {
@@ -175,18 +172,9 @@ void TurnMesaCacheOffOnAFullDisk()
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
 }
 
-std::string ClassName(const std::exception& error)
-{
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : typeid(error).name();
-    std::free(demangled);
-    return name;
-}
-
 void ShowApplicationError(const std::exception& error)
 {
-    const std::string text = "Exception " + ClassName(error) + " in module " + programName + ".\n" +
+    const std::string text = "Exception " + ExceptionClassName(error) + " in module " + programName + ".\n" +
                              ErrorBoxText(error.what());
     if (!qApp) {
         std::fprintf(stderr, "%s: %s\n", programName.c_str(), text.c_str());
@@ -230,11 +218,6 @@ void TApplication::Initialize()
     QGuiApplication::setDesktopFileName(QString::fromStdString(title));
 }
 
-void TApplication::AddForm(std::unique_ptr<TForm> form)
-{
-    forms.push_back(std::move(form));
-}
-
 void TApplication::Run()
 {
     if (forms.empty() || impl->terminated)
@@ -249,39 +232,11 @@ void TApplication::Terminate()
     QCoreApplication::quit();
 }
 
-void TApplication::Dispatch(const TNotifyEvent& handler, TObject* sender, const char* eventName)
-{
-    if (!handler)
-        return;
-    try {
-        if (eventObserver)
-            eventObserver(eventName, sender, false);
-        handler(sender);
-        if (eventObserver)
-            eventObserver(eventName, sender, true);
-    } catch (const std::exception& error) {
-        ShowException(error);
-    } catch (...) {
-        ShowException(std::runtime_error("Unknown exception"));
-    }
-}
-
 void TApplication::ShowException(const std::exception& error)
 {
     TErrorBox box(title, ErrorBoxText(error.what()));
     box.exec();
 }
-
-void TApplication::FreeForms()
-{
-    shuttingDown = true;
-    while (!forms.empty()) {
-        forms.back()->Release();
-        forms.pop_back();
-    }
-}
-
-void TApplication::SetEventObserverForTesting(EventObserver observer) { eventObserver = observer; }
 
 int RunApplication(int argc, char* argv[], void (*program)())
 {

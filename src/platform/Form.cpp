@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Description.h"
+#include "Properties.h"
 #include "Timer.h"
 
 #include <QBackingStore>
@@ -21,7 +22,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <charconv>
 #include <clocale>
 
 // ---- the Qt window ------------------------------------------------------
@@ -231,23 +231,9 @@ void TForm::Publish(const std::string& name, TTimer*& component)
 
 namespace {
 
-int ToInteger(const std::string& value)
-{
-    int result = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), result);
-    if (error != std::errc() || end != value.data() + value.size())
-        throw EDescriptionError("Invalid property value");
-    return result;
-}
-
-bool ToBoolean(const std::string& value)
-{
-    if (value == "True")
-        return true;
-    if (value == "False")
-        return false;
-    throw EDescriptionError("Invalid property value");
-}
+using properties::FindHandler;
+using properties::ReadProperties;
+using properties::ToInteger;
 
 QColor ToColour(const std::string& value)
 {
@@ -257,14 +243,6 @@ QColor ToColour(const std::string& value)
     if (!colour.isValid())
         throw EDescriptionError("Invalid property value");
     return colour;
-}
-
-const TNotifyEvent& FindHandler(const std::map<std::string, TNotifyEvent>& handlers, const std::string& name)
-{
-    const auto found = handlers.find(name);
-    if (found == handlers.end())
-        throw EDescriptionError("Invalid property value");
-    return found->second;
 }
 
 void SetIcon(QWindow& window, const std::string& name)
@@ -294,34 +272,6 @@ const std::map<std::string, FormSetter> FormProperties = {
     {"OnResize", [](TForm::Impl& form, const std::string& value) { form.onResize = FindHandler(form.handlers, value); }},
 };
 
-using TimerSetter = void (*)(TTimer& timer, const TForm::Impl& form, const std::string& value);
-const std::map<std::string, TimerSetter> TimerProperties = {
-    {"Interval", [](TTimer& timer, const TForm::Impl&, const std::string& value) {
-         timer.SetInterval(static_cast<unsigned>(ToInteger(value)));
-     }},
-    {"Enabled", [](TTimer& timer, const TForm::Impl&, const std::string& value) { timer.SetEnabled(ToBoolean(value)); }},
-    {"OnTimer", [](TTimer& timer, const TForm::Impl& form, const std::string& value) {
-         timer.SetOnTimer(FindHandler(form.handlers, value));
-     }},
-};
-
-// Applies every property of `object` through the setters, turning any
-// failure into the reader's message.
-template <class Setters, class Apply>
-void ReadProperties(const TDescribedObject& object, const Setters& setters, Apply apply)
-{
-    for (const auto& [property, value] : object.Properties) {
-        try {
-            const auto setter = setters.find(property);
-            if (setter == setters.end())
-                throw EDescriptionError("Property " + property + " does not exist");
-            apply(setter->second, value);
-        } catch (const std::exception& error) {
-            throw EDescriptionError("Error reading " + object.Name + "." + property + ": " + error.what());
-        }
-    }
-}
-
 } // namespace
 
 void TForm::ReadDescription(const std::string& resourceName)
@@ -343,15 +293,7 @@ void TForm::ReadDescription(const std::string& resourceName)
     window.setGeometry(QRect(impl->framePosition, impl->outerSize));
     window.create();
 
-    for (const TDescribedObject& child : description.Children) {
-        const auto field = impl->componentFields.find(child.Name);
-        if (field == impl->componentFields.end())
-            throw EDescriptionError("Error reading " + description.Name + ": class for " + child.Name + " not found");
-        TTimer& timer = *impl->components.emplace_back(std::make_unique<TTimer>());
-        *field->second = &timer;
-        ReadProperties(child, TimerProperties,
-                       [&](TimerSetter set, const std::string& value) { set(timer, *impl, value); });
-    }
+    properties::ReadComponents(description, impl->componentFields, impl->components, impl->handlers);
 }
 
 void TForm::DoCreate()

@@ -8,8 +8,6 @@
 
 #include <emscripten.h>
 
-#include <cxxabi.h>
-#include <typeinfo>
 
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +18,6 @@ TApplication* Application = nullptr;
 
 namespace {
 
-TApplication::EventObserver eventObserver = nullptr;
 void (*startProgram)() = nullptr;
 
 struct FetchFailure {
@@ -96,15 +93,6 @@ std::string TitleOfThePage()
 
 std::string FullPath(const std::string& name) { return "/" + name; }
 
-std::string ClassName(const std::exception& error)
-{
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : typeid(error).name();
-    std::free(demangled);
-    return name;
-}
-
 void RunProgramWhenFetched();
 
 } // namespace
@@ -148,11 +136,6 @@ void TApplication::Initialize()
     title = TitleOfThePage();
 }
 
-void TApplication::AddForm(std::unique_ptr<TForm> form)
-{
-    forms.push_back(std::move(form));
-}
-
 // The browser runs the loop: showing the form is all there is to do.
 void TApplication::Run()
 {
@@ -162,38 +145,10 @@ void TApplication::Run()
 
 void TApplication::Terminate() { FreeForms(); }
 
-void TApplication::Dispatch(const TNotifyEvent& handler, TObject* sender, const char* eventName)
-{
-    if (!handler)
-        return;
-    try {
-        if (eventObserver)
-            eventObserver(eventName, sender, false);
-        handler(sender);
-        if (eventObserver)
-            eventObserver(eventName, sender, true);
-    } catch (const std::exception& error) {
-        ShowException(error);
-    } catch (...) {
-        ShowException(std::runtime_error("Unknown exception"));
-    }
-}
-
 void TApplication::ShowException(const std::exception& error)
 {
     page::ShowMessageDialog(title, ErrorBoxText(page::WithFetchFailures(error.what())));
 }
-
-void TApplication::FreeForms()
-{
-    shuttingDown = true;
-    while (!forms.empty()) {
-        forms.back()->Release();
-        forms.pop_back();
-    }
-}
-
-void TApplication::SetEventObserverForTesting(EventObserver observer) { eventObserver = observer; }
 
 namespace {
 
@@ -207,7 +162,7 @@ void RunProgramWhenFetched()
     try {
         startProgram();
     } catch (const std::exception& error) {
-        page::ShowMessageDialog("Application Error", "Exception " + ClassName(error) + " in module " + TitleOfThePage() +
+        page::ShowMessageDialog("Application Error", "Exception " + ExceptionClassName(error) + " in module " + TitleOfThePage() +
                                                          ".\n" + ErrorBoxText(error.what()));
     }
 }

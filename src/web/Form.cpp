@@ -6,12 +6,12 @@
 #include "platform/Application.h"
 #include "platform/Description.h"
 #include "platform/Form.h"
+#include "platform/Properties.h"
 #include "platform/Timer.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -42,36 +42,14 @@ namespace {
 
 constexpr const char* Canvas = "#canvas";
 
+using properties::FindHandler;
+using properties::ReadProperties;
+using properties::ToInteger;
+
 EM_JS(bool, IsColour, (const char* value), { return CSS.supports('color', UTF8ToString(value)); });
 EM_JS(void, SetCanvasBackground, (const char* value), {
     document.querySelector('#canvas').style.backgroundColor = UTF8ToString(value);
 });
-
-int ToInteger(const std::string& value)
-{
-    int result = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), result);
-    if (error != std::errc() || end != value.data() + value.size())
-        throw EDescriptionError("Invalid property value");
-    return result;
-}
-
-bool ToBoolean(const std::string& value)
-{
-    if (value == "True")
-        return true;
-    if (value == "False")
-        return false;
-    throw EDescriptionError("Invalid property value");
-}
-
-const TNotifyEvent& FindHandler(const std::map<std::string, TNotifyEvent>& handlers, const std::string& name)
-{
-    const auto found = handlers.find(name);
-    if (found == handlers.end())
-        throw EDescriptionError("Invalid property value");
-    return found->second;
-}
 
 // The properties a description may give. The page decides the canvas's
 // place and size (the whole page) and its icon (the one beside it), so the
@@ -97,32 +75,6 @@ const std::map<std::string, FormSetter> FormProperties = {
     {"OnPaint", [](TForm::Impl& form, const std::string& value) { form.onPaint = FindHandler(form.handlers, value); }},
     {"OnResize", [](TForm::Impl& form, const std::string& value) { form.onResize = FindHandler(form.handlers, value); }},
 };
-
-using TimerSetter = void (*)(TTimer& timer, const TForm::Impl& form, const std::string& value);
-const std::map<std::string, TimerSetter> TimerProperties = {
-    {"Interval", [](TTimer& timer, const TForm::Impl&, const std::string& value) {
-         timer.SetInterval(static_cast<unsigned>(ToInteger(value)));
-     }},
-    {"Enabled", [](TTimer& timer, const TForm::Impl&, const std::string& value) { timer.SetEnabled(ToBoolean(value)); }},
-    {"OnTimer", [](TTimer& timer, const TForm::Impl& form, const std::string& value) {
-         timer.SetOnTimer(FindHandler(form.handlers, value));
-     }},
-};
-
-template <class Setters, class Apply>
-void ReadProperties(const TDescribedObject& object, const Setters& setters, Apply apply)
-{
-    for (const auto& [property, value] : object.Properties) {
-        try {
-            const auto setter = setters.find(property);
-            if (setter == setters.end())
-                throw EDescriptionError("Property " + property + " does not exist");
-            apply(setter->second, value);
-        } catch (const std::exception& error) {
-            throw EDescriptionError("Error reading " + object.Name + "." + property + ": " + error.what());
-        }
-    }
-}
 
 } // namespace
 
@@ -210,15 +162,7 @@ void TForm::ReadDescription(const std::string& resourceName)
     ReadProperties(description, FormProperties, [&](FormSetter set, const std::string& value) { set(*impl, value); });
     impl->FitCanvasToPage();
 
-    for (const TDescribedObject& child : description.Children) {
-        const auto field = impl->componentFields.find(child.Name);
-        if (field == impl->componentFields.end())
-            throw EDescriptionError("Error reading " + description.Name + ": class for " + child.Name + " not found");
-        TTimer& timer = *impl->components.emplace_back(std::make_unique<TTimer>());
-        *field->second = &timer;
-        ReadProperties(child, TimerProperties,
-                       [&](TimerSetter set, const std::string& value) { set(timer, *impl, value); });
-    }
+    properties::ReadComponents(description, impl->componentFields, impl->components, impl->handlers);
 }
 
 void TForm::DoCreate()
