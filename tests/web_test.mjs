@@ -57,11 +57,14 @@ const middleThird = shot => ({ x: shot.width / 3, y: shot.height / 3, width: sho
 
 // The page on a server of its own, in a browser of its own, with the
 // observer set by `query`. `files` replace or remove (null) served files.
-async function openGreeting(t, { query = '', files = pictures, width = 380, height = 324 } = {}) {
+// `pageScript` runs in the page before its own scripts.
+async function openGreeting(t, { query = '', files = pictures, width = 380, height = 324, pageScript = '' } = {}) {
   const probe = pageFiles(folder);
   const server = await startServer(pageFiles(folder, { '/greeting.html': probe('/greeting-probe.html'), ...blankImages, ...files }));
   const browser = await startBrowser({ width, height });
   t.after(async () => { await browser.close(); await server.close(); });
+  if (pageScript)
+    await browser.page('Page.addScriptToEvaluateOnNewDocument', { source: pageScript });
   await browser.open(`${server.origin}/greeting.html?GREETING_PROBE_TRACE=/trace${query}`);
   const trace = async () => (await browser.evaluate(
     `typeof FS === 'object' && FS.analyzePath('/trace').exists ? FS.readFile('/trace', { encoding: 'utf8' }) : ''`))
@@ -180,6 +183,25 @@ test('the canvas fills the page, and the picture stretches with it', async t => 
   }, 'a resize to 300 x 500 and a paint after it');
   shot = await browser.screenshot();
   expectBox(boxOf(shot, pixel => !isSky(pixel)), { x: 100, y: 500 / 3, width: 100, height: 500 / 3 }, '300 x 500');
+});
+
+test('without WebGL the page shows its background colour, and the program goes on', async t => {
+  const { browser, trace } = await openGreeting(t, {
+    query: '&GREETING_PROBE_STOP_TICKS=3',
+    pageScript: 'HTMLCanvasElement.prototype.getContext = () => null; window.pageErrors = [];' +
+                "addEventListener('error', e => pageErrors.push(e.message));" +
+                "addEventListener('unhandledrejection', e => pageErrors.push(String(e.reason)));",
+  });
+  const lines = await eventually(async () => {
+    const l = await trace();
+    return count(l, 'OnTimer end') === 3 && fields(l.at(-1))[0] === 'OnPaint' ? l : null;
+  }, 'FormCreate, three ticks and their paints');
+  assert.ok(lines.includes('OnCreate end 0 0 380x324'), 'FormCreate ran to its end');
+  assert.deepEqual(await browser.evaluate('pageErrors'), []);
+  const background = (await browser.evaluate(`getComputedStyle(document.getElementById('canvas')).backgroundColor`))
+    .match(/\d+/g).slice(0, 3).map(Number);
+  const shot = await browser.screenshot();
+  assert.deepEqual(boxOf(shot, pixel => !near(pixel, background, 1)), null, `only the background colour ${background}`);
 });
 
 // The page as built: the real greeting.html, with the default pictures

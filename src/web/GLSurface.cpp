@@ -32,6 +32,12 @@ EM_JS(void, DrawEmptyTexturesWhite, (), {
     };
 });
 
+EM_JS(bool, HasWebGL, (), { return typeof GLctx !== "undefined" && !!GLctx; });
+
+// From now on the GL calls do nothing (WithoutGL.js); the canvas shows the
+// form's background colour.
+EM_JS(void, TurnGLCallsOff, (), { Module.withoutGL = true; });
+
 } // namespace
 
 HWindowSurface GetWindowSurface(TForm& form)
@@ -56,8 +62,11 @@ HRenderContext CreateRenderContext(HWindowSurface surface)
         return nullptr;
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, surface->format.DoubleBuffer ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, surface->format.DepthBits);
-    if (!SDL_SetVideoMode(surface->form.ClientWidth(), surface->form.ClientHeight(), 0, SDL_OPENGL))
+    // SDL hands out a video surface even where the browser has no WebGL.
+    if (!SDL_SetVideoMode(surface->form.ClientWidth(), surface->form.ClientHeight(), 0, SDL_OPENGL) || !HasWebGL()) {
+        TurnGLCallsOff();
         return nullptr;
+    }
     DrawEmptyTexturesWhite();
     // WebGL has no texture object 0; this one stands in for GL 1.1's
     // default texture.

@@ -21,6 +21,7 @@ set(WEB_LINK_OPTIONS
   -sMINIFY_HTML=0
   "-sEXPORTED_FUNCTIONS=_main,_free"
   "SHELL:--shell-file ${CMAKE_CURRENT_SOURCE_DIR}/src/web/shell.html"
+  "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/src/web/WithoutGL.js"
   "SHELL:--embed-file ${CMAKE_CURRENT_SOURCE_DIR}/res/Unit1.form@/res/Unit1.form"
 )
 
@@ -35,5 +36,5 @@ add_executable(greeting-probe src/main.cpp tests/probe.cpp)
 foreach(page greeting greeting-probe)
   target_link_libraries(${page} PRIVATE greeting_web_window)
   target_link_options(${page} PRIVATE ${WEB_LINK_OPTIONS})
-  set_target_properties(${page} PROPERTIES SUFFIX .html LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/web/shell.html")
+  set_target_properties(${page} PROPERTIES SUFFIX .html LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/web/shell.html;${CMAKE_CURRENT_SOURCE_DIR}/src/web/WithoutGL.js")
 endforeach()
