@@ -48,13 +48,22 @@ TEST(Endurance, ResizeStormLeavesTheCubeUndistortedAndMemoryFlat)
     }
     EXPECT_TRUE(greeting.Proc().Running());
 
+    // The last size reported is the last one asked for, and a paint came
+    // after it (under load, exposes from the storm may bring several).
     Desktop().Run("xdotool windowsize " + window + " 400 400");
+    std::vector<std::string> lines;
     ASSERT_TRUE(Eventually([&] {
-        const auto lines = greeting.Trace();
-        return std::any_of(lines.end() - std::min<long>(lines.size(), 6), lines.end(),
-                           [](const std::string& line) { return line.rfind("OnResize end 0 0 400x400", 0) == 0; }) &&
-               EndsWithPaint(greeting);
-    }));
+        lines = greeting.Trace();
+        const auto lastResize = std::find_if(lines.rbegin(), lines.rend(),
+                                             [](const std::string& line) { return line.rfind("OnResize end", 0) == 0; });
+        return lastResize != lines.rend() && lastResize->rfind("OnResize end 0 0 400x400", 0) == 0 &&
+               lines.back().rfind("OnPaint end", 0) == 0;
+    })) << "the trace ends: " << [&] {
+        std::string last;
+        for (size_t i = lines.size() > 8 ? lines.size() - 8 : 0; i < lines.size(); ++i)
+            last += lines[i] + " | ";
+        return last;
+    }();
     const Image image = SteadyScreenshot(Desktop(), window);
     ASSERT_EQ(image.width, 400);
     ASSERT_EQ(image.height, 400);
