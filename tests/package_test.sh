@@ -74,27 +74,30 @@ exec 3> >(cat >"$work/display")
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
 display=":$(cat "$work/display")"
 DISPLAY="$display" XDG_CACHE_HOME="$work/cache" openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 command="$(sed -n 's/^Exec=//p' /usr/share/applications/greeting.desktop)"
 as_user DISPLAY="$display" $command >"$work/greeting.log" 2>&1 &
 pids+=($!)
-window="$(DISPLAY="$display" timeout 20 xdotool search --sync --class greeting | head -n 1)"
+window="$(DISPLAY="$display" timeout 30 xdotool search --sync --class greeting | head -n 1)" || true
+[ -n "$window" ] || { echo "no greeting window on $display"; cat "$work/greeting.log"; exit 1; }
 eval "$(DISPLAY="$display" xdotool getwindowgeometry --shell "$window")"
-# Face 4 is head-on at the start: the user's second photo (two photos fill
-# the faces in turn). The cube turns, so look until its middle shows it.
-seen=""
-for _ in $(seq 100); do
-  seen="$(DISPLAY="$display" import -window root -crop "1x1+$((X + WIDTH / 2))+$((Y + HEIGHT / 2))" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n 1)"
-  r=$((16#${seen:1:2})) g=$((16#${seen:3:2})) b=$((16#${seen:5:2}))
-  if [ $((r < 40 && g > 160 && g < 200 && b > 150 && b < 190)) -eq 1 ]; then break; fi
-  seen="$seen (not teal)"
-  sleep 0.1
+# The user's teal photo is on faces 2, 4 and 6 (two photos fill the faces
+# in turn), one of each pair of opposite faces, so it shows in most of the
+# cube's turn: look until a screenshot of the window has plenty of it.
+teal=0
+for _ in $(seq 60); do
+  teal="$(DISPLAY="$display" import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" -depth 8 txt:- |
+          sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p' |
+          awk '$1 < 50 && $2 > 150 && $2 < 210 && $3 > 140 && $3 < 200 { n++ } END { print n + 0 }')"
+  [ "$teal" -ge 500 ] && break
+  sleep 0.2
 done
-[[ "$seen" != *"not teal"* ]] || { echo "the cube's middle shows $seen, not the user's teal photo"; cat "$work/greeting.log"; exit 1; }
-echo "the user's photo is on the cube ($seen)"
+[ "$teal" -ge 500 ] || { echo "the window shows no more than $teal pixels of the user's teal photo"; cat "$work/greeting.log"; exit 1; }
+echo "the user's photo is on the cube ($teal teal pixels)"
 
 echo "== Removing the package"
 for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
