@@ -174,8 +174,7 @@ void TurnMesaCacheOffOnAFullDisk()
 
 void ShowApplicationError(const std::exception& error)
 {
-    const std::string text = "Exception " + ExceptionClassName(error) + " in module " + programName + ".\n" +
-                             ErrorBoxText(error.what());
+    const std::string text = ApplicationErrorText(error, programName);
     if (!qApp) {
         std::fprintf(stderr, "%s: %s\n", programName.c_str(), text.c_str());
         return;

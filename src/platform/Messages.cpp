@@ -13,11 +13,11 @@ std::string ErrorBoxText(std::string_view message)
     return text;
 }
 
-std::string ExceptionClassName(const std::exception& error)
+std::string ApplicationErrorText(const std::exception& error, std::string_view module)
 {
     int status = 0;
     char* demangled = abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : typeid(error).name();
+    const std::string className = status == 0 && demangled ? demangled : typeid(error).name();
     std::free(demangled);
-    return name;
+    return "Exception " + className + " in module " + std::string(module) + ".\n" + ErrorBoxText(error.what());
 }

@@ -9,6 +9,7 @@
 // added when the message is not empty and its last byte lies above '.'.
 std::string ErrorBoxText(std::string_view message);
 
-// The exception's class name as the program spells it ("bmp::EFOpenError"),
-// for the "Application Error" box.
-std::string ExceptionClassName(const std::exception& error);
+// The text of the "Application Error" box for an exception that escaped
+// the program in `module`: "Exception <class> in module <module>." and the
+// error box's text for its message on the next line.
+std::string ApplicationErrorText(const std::exception& error, std::string_view module);

@@ -8,7 +8,6 @@
 
 #include <emscripten.h>
 
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -93,16 +92,9 @@ std::string TitleOfThePage()
 
 std::string FullPath(const std::string& name) { return "/" + name; }
 
-void RunProgramWhenFetched();
-
-} // namespace
-
-extern "C" EMSCRIPTEN_KEEPALIVE void GreetingFetchFailed(const char* name, const char* url, const char* reason)
-{
-    fetchFailures[FullPath(name)] = {url, reason};
-}
-
-std::string page::WithFetchFailures(const std::string& message)
+// The reader's message for a fetched file that could not be had, told with
+// the file's address and the server's reason; other messages as they are.
+std::string WithFetchFailures(const std::string& message)
 {
     for (const auto& [path, failure] : fetchFailures) {
         const std::string said = "Cannot open file \"" + path + "\". ";
@@ -112,14 +104,24 @@ std::string page::WithFetchFailures(const std::string& message)
     return message;
 }
 
-void page::ShowMessageDialog(const std::string& caption, const std::string& text) { ShowDialog(caption.c_str(), text.c_str()); }
+// A modal dialog over the page, with the caption, the text and an OK
+// button. Dialogs asked for while one is open follow it in turn.
+void ShowMessageDialog(const std::string& caption, const std::string& text) { ShowDialog(caption.c_str(), text.c_str()); }
 
-void page::FetchFiles(const std::vector<std::string>& files, void (*then)())
+// Runs `then` when the fetches have all ended, failed ones included.
+void FetchFiles(const std::vector<std::string>& files, void (*then)())
 {
     std::vector<const char*> names;
     for (const std::string& file : files)
         names.push_back(file.c_str());
     FetchAll(names.data(), static_cast<int>(names.size()), static_cast<int>(reinterpret_cast<std::uintptr_t>(then)));
+}
+
+} // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void GreetingFetchFailed(const char* name, const char* url, const char* reason)
+{
+    fetchFailures[FullPath(name)] = {url, reason};
 }
 
 struct TApplication::Impl {};
@@ -147,7 +149,7 @@ void TApplication::Terminate() { FreeForms(); }
 
 void TApplication::ShowException(const std::exception& error)
 {
-    page::ShowMessageDialog(title, ErrorBoxText(page::WithFetchFailures(error.what())));
+    ShowMessageDialog(title, ErrorBoxText(WithFetchFailures(error.what())));
 }
 
 namespace {
@@ -162,8 +164,7 @@ void RunProgramWhenFetched()
     try {
         startProgram();
     } catch (const std::exception& error) {
-        page::ShowMessageDialog("Application Error", "Exception " + ExceptionClassName(error) + " in module " + TitleOfThePage() +
-                                                         ".\n" + ErrorBoxText(error.what()));
+        ShowMessageDialog("Application Error", ApplicationErrorText(error, TitleOfThePage()));
     }
 }
 
@@ -172,6 +173,6 @@ void RunProgramWhenFetched()
 int RunApplication(int, char*[], void (*program)())
 {
     startProgram = program;
-    page::FetchFiles(page::FilesToFetch(), RunProgramWhenFetched);
+    FetchFiles(page::FilesToFetch(), RunProgramWhenFetched);
     return 0;
 }
