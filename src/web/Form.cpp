@@ -1,8 +1,6 @@
 // The form in a web page: the canvas is its client area and fills the
 // page, the page's title is its caption. Paints are asked for with the
 // browser's animation frames, one at a time, so invalidations merge.
-#include "Page.h"
-
 #include "platform/Application.h"
 #include "platform/Description.h"
 #include "platform/Form.h"
@@ -127,9 +125,11 @@ void TForm::Invalidate()
     impl->paintPending = true;
     emscripten_request_animation_frame(
         [](double, void* data) -> EM_BOOL {
+            // An invalidation by the resize handler this paint runs first is
+            // answered by the paint itself.
             auto& form = *static_cast<Impl*>(data);
-            form.paintPending = false;
             form.DeliverPaint();
+            form.paintPending = false;
             return EM_FALSE;
         },
         impl.get());
@@ -171,18 +171,13 @@ void TForm::DoCreate()
 }
 
 // Shown, the form follows the browser window's size: a resize of the page
-// is a resize of the client area, and a paint follows it.
+// asks for a paint, which fits the canvas and reports the new size first.
 void TForm::Show()
 {
     impl->shown = true;
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, impl.get(), EM_FALSE,
                                    [](int, const EmscriptenUiEvent*, void* data) -> EM_BOOL {
-                                       auto& form = *static_cast<Impl*>(data);
-                                       if (!form.CanDraw())
-                                           return EM_FALSE;
-                                       form.FitCanvasToPage();
-                                       form.DeliverResizeIfChanged();
-                                       form.form.Invalidate();
+                                       static_cast<Impl*>(data)->form.Invalidate();
                                        return EM_FALSE;
                                    });
     impl->DeliverPaint();
