@@ -210,6 +210,13 @@ public:
     fs::path path;
 };
 
+// The line for a folder the pictures cannot be written into; exit code 1.
+int CannotWriteInto(const fs::path& folder, int error)
+{
+    std::printf("%s: cannot write the pictures there: %s\n", folder.c_str(), Say(bmp::SystemErrorText(error)).c_str());
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -268,23 +275,20 @@ int main(int argc, char* argv[])
     if (refused)
         return 1;
 
-    const fs::path images = folder / "images";
+    // Face k's picture goes where the greeting reads it, FacePictureFile(k)
+    // inside the folder, and is staged under the same file name.
+    const auto target = [&](int face) { return folder / FacePictureFile(face); };
+    const auto photoFor = [&](int face) -> const Photo& { return photos[(face - 1) % photos.size()]; };
     std::error_code error;
-    fs::create_directories(images, error);
+    fs::create_directories(target(1).parent_path(), error);
     StagingFolder staging(folder);
-    if (error || staging.path.empty()) {
-        const int why = error ? error.value() : errno;
-        std::printf("%s: cannot write the pictures there: %s\n", folder.c_str(), Say(bmp::SystemErrorText(why)).c_str());
-        return 1;
-    }
+    if (error || staging.path.empty())
+        return CannotWriteInto(folder, error ? error.value() : errno);
 
     for (int face = 1; face <= Faces; ++face) {
-        const Photo& photo = photos[(face - 1) % photos.size()];
-        const fs::path file = staging.path / (std::to_string(face) + ".bmp");
-        if (!WriteBmp(file, photo.square)) {
-            std::printf("%s: cannot write the pictures there: %s\n", folder.c_str(), Say(bmp::SystemErrorText(errno)).c_str());
-            return 1;
-        }
+        const fs::path file = staging.path / target(face).filename();
+        if (!WriteBmp(file, photoFor(face).square))
+            return CannotWriteInto(folder, errno);
         TGLTexture texture;
         try {
             LoadBitmapTexture(file.string(), texture);
@@ -296,12 +300,9 @@ int main(int argc, char* argv[])
 
     const bool utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
     for (int face = 1; face <= Faces; ++face) {
-        const fs::path target = images / (std::to_string(face) + ".bmp");
-        if (std::rename((staging.path / target.filename()).c_str(), target.c_str()) != 0) {
-            std::printf("%s: cannot write the pictures there: %s\n", folder.c_str(), Say(bmp::SystemErrorText(errno)).c_str());
-            return 1;
-        }
-        std::printf("%s %s %s, %d x %d\n", photos[(face - 1) % photos.size()].name.c_str(), utf8 ? "→" : "->", target.c_str(), size, size);
+        if (std::rename((staging.path / target(face).filename()).c_str(), target(face).c_str()) != 0)
+            return CannotWriteInto(folder, errno);
+        std::printf("%s %s %s, %d x %d\n", photoFor(face).name.c_str(), utf8 ? "→" : "->", target(face).c_str(), size, size);
     }
     return 0;
 }
