@@ -54,6 +54,9 @@ function expectQuarters(shot, box, face, source, what) {
 }
 const turned180 = (qx, qy) => [1 - qx, 1 - qy];
 const middleThird = shot => ({ x: shot.width / 3, y: shot.height / 3, width: shot.width / 3, height: shot.height / 3 });
+// Where face 5 is after 30 ticks (90 degrees about z, then about y): the
+// right half of the view box's middle band.
+const face5At90 = shot => ({ x: shot.width / 2, y: shot.height / 3, width: shot.width / 3, height: shot.height / 3 });
 
 // The page on a server of its own, in a browser of its own, with the
 // observer set by `query`. `files` replace or remove (null) served files.
@@ -73,7 +76,14 @@ async function openGreeting(t, { query = '', files = pictures, width = 380, heig
     const d = document.getElementById('message');
     return { open: d.open, caption: d.querySelector('.caption').textContent, text: d.querySelector('.text').textContent };
   })()`);
-  return { server, browser, trace, dialog };
+  // The trace once the observer has stopped the timer after `ticks` ticks
+  // and the last paint has come.
+  const afterTicks = ticks => eventually(async () => {
+    const lines = await trace();
+    return count(lines, 'OnTimer end') === ticks && fields(lines.at(-1))[0] === 'OnPaint' ? lines : null;
+  }, `${ticks} ticks and a paint`);
+  const openDialog = () => eventually(async () => { const d = await dialog(); return d.open ? d : null; }, 'the dialog');
+  return { server, browser, trace, dialog, afterTicks, openDialog };
 }
 // The build folder's own default pictures are not served unless a test asks.
 const blankImages = Object.fromEntries([1, 2, 3, 4, 5, 6].map(face => [`/images/${face}.bmp`, null]));
@@ -99,11 +109,8 @@ test('the first frame: face 4 head-on, its picture turned by 180 degrees, on sky
 });
 
 test('the cube turns 3 degrees a tick: after 30 ticks face 5 is in front', async t => {
-  const { browser, trace } = await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=30' });
-  const lines = await eventually(async () => {
-    const l = await trace();
-    return count(l, 'OnTimer end') === 30 && fields(l.at(-1))[0] === 'OnPaint' ? l : null;
-  }, '30 ticks and a paint');
+  const { browser, afterTicks } = await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=30' });
+  const lines = await afterTicks(30);
   const angles = lines.filter(line => line.startsWith('OnTimer end')).map(line => Number(fields(line)[2]));
   assert.deepEqual(angles, Array.from({ length: 30 }, (_, i) => 3 * (i + 1)));
   assert.deepEqual(fields(lines.at(-1)).slice(2, 4), ['90', '90']);
@@ -112,7 +119,7 @@ test('the cube turns 3 degrees a tick: after 30 ticks face 5 is in front', async
   // viewer, in the right half of the view box's middle band, upside down.
   const shot = await browser.screenshot();
   const box = boxOf(shot, pixel => !isSky(pixel));
-  expectBox(box, { x: shot.width / 2, y: shot.height / 3, width: shot.width / 3, height: shot.height / 3 }, 'face 5');
+  expectBox(box, face5At90(shot), 'face 5');
   expectQuarters(shot, box, 5, (qx, qy) => [qx, 1 - qy], 'face 5');
 });
 
@@ -126,8 +133,8 @@ test('a missing or broken picture: the dialog with the reader\'s message, then t
     await t.test(c.text('…'), async t => {
       // FormCreate ends at the bad picture, so the observer's stop at 0
       // ticks never comes: it stops at 30 (face 5 in front) instead.
-      const { server, browser, trace, dialog } = await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=30', files: c.files });
-      const shown = await eventually(async () => { const d = await dialog(); return d.open ? d : null; }, 'the dialog');
+      const { server, browser, dialog, afterTicks, openDialog } = await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=30', files: c.files });
+      const shown = await openDialog();
       assert.equal(shown.caption, 'greeting');
       assert.equal(shown.text, c.text(server.origin));
 
@@ -135,22 +142,18 @@ test('a missing or broken picture: the dialog with the reader\'s message, then t
                                                       return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
       await browser.click(...button);
       await eventually(async () => !(await dialog()).open, 'the dialog closed by OK');
-      await eventually(async () => {
-        const lines = await trace();
-        return count(lines, 'OnTimer end') === 30 && fields(lines.at(-1))[0] === 'OnPaint';
-      }, '30 ticks and a paint');
+      await afterTicks(30);
       // Faces 3 to 6 were never loaded: face 5, in front, is white.
       const shot = await browser.screenshot();
-      expectBox(boxOf(shot, pixel => !isSky(pixel)), { x: shot.width / 2, y: shot.height / 3, width: shot.width / 3, height: shot.height / 3 },
-                'the white face');
+      expectBox(boxOf(shot, pixel => !isSky(pixel)), face5At90(shot), 'the white face');
       assert.deepEqual(boxOf(shot, pixel => !isSky(pixel) && !isWhite(pixel)), null, 'only white on sky');
     });
   }
 });
 
 test('the cube turns under the dialog, whose text can be selected', async t => {
-  const { server, browser, trace, dialog } = await openGreeting(t, { files: {} }); // no pictures at all
-  const shown = await eventually(async () => { const d = await dialog(); return d.open ? d : null; }, 'the dialog');
+  const { server, browser, trace, dialog, openDialog } = await openGreeting(t, { files: {} }); // no pictures at all
+  const shown = await openDialog();
   assert.equal(shown.text, `Cannot open file "${server.origin}/images/1.bmp". Not Found.`);
   const before = count(await trace(), 'OnTimer end');
   await eventually(async () => count(await trace(), 'OnTimer end') >= before + 5, 'five more ticks');
@@ -186,16 +189,13 @@ test('the canvas fills the page, and the picture stretches with it', async t => 
 });
 
 test('without WebGL the page shows its background colour, and the program goes on', async t => {
-  const { browser, trace } = await openGreeting(t, {
+  const { browser, afterTicks } = await openGreeting(t, {
     query: '&GREETING_PROBE_STOP_TICKS=3',
     pageScript: 'HTMLCanvasElement.prototype.getContext = () => null; window.pageErrors = [];' +
                 "addEventListener('error', e => pageErrors.push(e.message));" +
                 "addEventListener('unhandledrejection', e => pageErrors.push(String(e.reason)));",
   });
-  const lines = await eventually(async () => {
-    const l = await trace();
-    return count(l, 'OnTimer end') === 3 && fields(l.at(-1))[0] === 'OnPaint' ? l : null;
-  }, 'FormCreate, three ticks and their paints');
+  const lines = await afterTicks(3);
   assert.ok(lines.includes('OnCreate end 0 0 380x324'), 'FormCreate ran to its end');
   assert.deepEqual(await browser.evaluate('pageErrors'), []);
   const background = (await browser.evaluate(`getComputedStyle(document.getElementById('canvas')).backgroundColor`))
