@@ -7,10 +7,6 @@
 #include <QObject>
 #include <QTimerEvent>
 
-namespace {
-bool failToStart = false;
-}
-
 // A tick is handed to the loop as a low-priority posted event, at most one
 // waiting at a time: late ticks merge, and a handler that opens a nested loop
 // (the error box) does not hold up the next tick as a Qt timer event would.
@@ -36,15 +32,12 @@ struct TTimer::Impl : QObject {
         if (event->type() != TickEvent())
             return QObject::event(event);
         tickPending = false;
-        if (timerId != 0 && onTimer && !Application->ShuttingDown())
-            Application->Dispatch(onTimer, &owner, "OnTimer");
+        if (timerId != 0 && owner.onTimer && !Application->ShuttingDown())
+            Application->Dispatch(owner.onTimer, &owner, "OnTimer");
         return true;
     }
 
     TTimer& owner;
-    unsigned interval = 1000;
-    bool enabled = true;
-    TNotifyEvent onTimer;
     int timerId = 0;
     bool tickPending = false;
 };
@@ -57,37 +50,17 @@ TTimer::~TTimer()
         impl->killTimer(impl->timerId);
 }
 
-void TTimer::SetInterval(unsigned milliseconds)
-{
-    impl->interval = milliseconds;
-    UpdateTimer();
-}
-
-void TTimer::SetEnabled(bool enabled)
-{
-    impl->enabled = enabled;
-    UpdateTimer();
-}
-
-void TTimer::SetOnTimer(TNotifyEvent handler)
-{
-    impl->onTimer = std::move(handler);
-    UpdateTimer();
-}
-
-void TTimer::SetFailToStartForTesting(bool fail) { failToStart = fail; }
-
 void TTimer::UpdateTimer()
 {
     if (impl->timerId != 0) {
         impl->killTimer(impl->timerId);
         impl->timerId = 0;
     }
-    if (!impl->enabled || impl->interval == 0 || !impl->onTimer)
+    if (!enabled || interval == 0 || !onTimer)
         return;
     // A precise timer keeps the 50 ms steps even; Qt never queues up
     // missed timer events, so late ticks merge as they should.
-    impl->timerId = failToStart ? 0 : impl->startTimer(static_cast<int>(impl->interval), Qt::PreciseTimer);
+    impl->timerId = failToStart ? 0 : impl->startTimer(static_cast<int>(interval), Qt::PreciseTimer);
     if (impl->timerId == 0)
         throw EOutOfResources("Not enough timers available");
 }

@@ -19,8 +19,14 @@ public:
     static void SetFailToStartForTesting(bool fail);
 
 private:
+    // Starts or stops the platform timer as the settings say; each window
+    // layer has its own.
     void UpdateTimer();
 
+    unsigned interval = 1000;
+    bool enabled = true;
+    TNotifyEvent onTimer;
+    inline static bool failToStart = false;
     struct Impl;
     std::unique_ptr<Impl> impl;
 };

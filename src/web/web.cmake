@@ -9,6 +9,7 @@ set(WEB_LAYER
   src/web/GLSurface.cpp
   src/web/PageFiles.cpp
   src/web/Timer.cpp
+  src/platform/TimerSettings.cpp
   src/platform/ApplicationForms.cpp
   src/platform/Description.cpp
   src/platform/Messages.cpp
