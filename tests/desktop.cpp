@@ -64,6 +64,26 @@ int Spawn(const std::vector<std::string>& argv, const SpawnOptions& options)
 
 std::string BuildDir() { return GREETING_BUILD_DIR; }
 
+namespace {
+// Asks a server the tests started to end, and makes sure it does: one that
+// has not gone after 5 s is killed, and says so, so that a test never waits
+// at its end for a server that hangs on its way out.
+void StopChild(int pid, const char* what)
+{
+    kill(pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::fprintf(stderr, "%s (pid %d) did not end on SIGTERM within 5 s; killed\n", what, pid);
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+}
+} // namespace
+
 // ---- Process --------------------------------------------------------------
 
 Process::Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
@@ -196,20 +216,17 @@ Display::Display(bool withWindowManager, const std::vector<std::string>& serverO
         managerPid = -1;
     }
     if (withWindowManager) {
-        kill(serverPid, SIGTERM); // no destructor runs for a display that never was
-        waitpid(serverPid, nullptr, 0);
+        StopChild(serverPid, "Xvfb"); // no destructor runs for a display that never was
         throw std::runtime_error("openbox did not start");
     }
 }
 
 Display::~Display()
 {
-    for (const int child : {managerPid, serverPid}) {
-        if (child > 0) {
-            kill(child, SIGTERM);
-            waitpid(child, nullptr, 0);
-        }
-    }
+    if (managerPid > 0)
+        StopChild(managerPid, "openbox");
+    if (serverPid > 0)
+        StopChild(serverPid, "Xvfb");
 }
 
 // ---- looking at windows ---------------------------------------------------
@@ -432,8 +449,7 @@ Compositor::~Compositor()
 void Compositor::Stop()
 {
     if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        StopChild(pid, kind == Kind::Weston ? "weston" : "sway");
         pid = -1;
     }
     host.reset();
