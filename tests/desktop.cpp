@@ -179,7 +179,11 @@ Display::Display(bool withWindowManager, const std::vector<std::string>& serverO
         if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0 ||
             access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0)
             continue;
-        std::vector<std::string> args = {"Xvfb", candidate, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"};
+        // An X server resets when its last client goes, and a program that
+        // connects during the reset is refused: on a bare display every
+        // probe is such a last client. Without resets, stopping the server
+        // at a test's end never meets one half-way through a reset either.
+        std::vector<std::string> args = {"Xvfb", candidate, "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset"};
         args.insert(args.end(), serverOptions.begin(), serverOptions.end());
         const int child = Spawn(args, {});
         bool exited = false;

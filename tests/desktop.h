@@ -60,12 +60,6 @@ private:
     std::string stderrPath;
 };
 
-// An X server resets when its last client goes, and a program that
-// connects during the reset is refused. Without a window manager every
-// probe of the display is such a last client: a bare display for a program
-// is started with these options.
-inline const std::vector<std::string> NoReset = {"-noreset"};
-
 class Display {
 public:
     // managerOptions: extra arguments for openbox, e.g. {"--config-file", path}.

@@ -136,7 +136,7 @@ TEST(Endurance, AnErrorBoxLeftOpenKeepsTheTicksComing)
 
 TEST(Endurance, TheXServerGoingAwayEndsTheProgramWithAMessage)
 {
-    auto display = std::make_unique<Display>(false, NoReset);
+    auto display = std::make_unique<Display>(false);
     Greeting greeting(*display, {.probe = false});
     ASSERT_FALSE(WaitForWindow(*display, CaptionPattern).empty());
     std::this_thread::sleep_for(300ms);

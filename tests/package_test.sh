@@ -19,9 +19,18 @@ fi
 work="$(mktemp -d)"
 chmod 755 "$work"
 pids=()
-cleanup() {
+# Ends what the test started; whatever has not gone after 5 s is killed.
+stop_started() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  pids=()
+}
+cleanup() {
+  stop_started
   if dpkg-query -W -f='${Status}' greeting 2>/dev/null | grep -q "ok installed"; then
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get purge -y -qq greeting >/dev/null 2>&1 || true
   fi
@@ -71,7 +80,7 @@ done
 
 echo "== The menu's command on an X display"
 exec 3> >(cat >"$work/display")
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 pids+=($!)
 exec 3>&-
 for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -100,9 +109,7 @@ done
 echo "the user's photo is on the cube ($teal teal pixels)"
 
 echo "== Removing the package"
-for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-pids=()
+stop_started
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get purge -y -qq greeting >/dev/null
 if dpkg-query -W -f='${Status}' greeting 2>/dev/null | grep -q "installed"; then echo "still installed"; exit 1; fi
 for path in "${installed[@]}"; do

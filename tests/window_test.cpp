@@ -104,7 +104,7 @@ TEST(Window, TicksThatFallDueWhileTheLoopIsBusyAreMerged)
 
 TEST(Window, WithoutAWindowManagerTheClientAreaIsTheWholeBounds)
 {
-    const Display bare(false, NoReset);
+    const Display bare(false);
     Greeting greeting(bare, {.probe = false});
     const std::string window = WaitForWindow(bare, CaptionPattern);
     ASSERT_FALSE(window.empty()) << greeting.Proc().Stderr() << bare.Run("xwininfo -root -tree").output;
