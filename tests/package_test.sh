@@ -93,19 +93,27 @@ as_user DISPLAY="$display" $command >"$work/greeting.log" 2>&1 &
 pids+=($!)
 window="$(DISPLAY="$display" timeout 30 xdotool search --sync --class greeting | head -n 1)" || true
 [ -n "$window" ] || { echo "no greeting window on $display"; cat "$work/greeting.log"; exit 1; }
-eval "$(DISPLAY="$display" xdotool getwindowgeometry --shell "$window")"
 # The user's teal photo is on faces 2, 4 and 6 (two photos fill the faces
 # in turn), one of each pair of opposite faces, so it shows in most of the
-# cube's turn: look until a screenshot of the window has plenty of it.
+# cube's turn: look until a screenshot of the window has plenty of it. Each
+# look is one ImageMagick pass, quick enough to see the turn at many points.
 teal=0
 for _ in $(seq 60); do
-  teal="$(DISPLAY="$display" import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" -depth 8 txt:- |
-          sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p' |
-          awk '$1 < 50 && $2 > 150 && $2 < 210 && $3 > 140 && $3 < 200 { n++ } END { print n + 0 }')"
+  teal="$(DISPLAY="$display" import -window "$window" -depth 8 miff:- |
+          convert - -fuzz 12% -fill black +opaque 'rgb(20,180,170)' -fill white -opaque 'rgb(20,180,170)' \
+                  -format '%[fx:int(mean*w*h+0.5)]' info:)" || teal=0
   [ "$teal" -ge 500 ] && break
   sleep 0.2
 done
-[ "$teal" -ge 500 ] || { echo "the window shows no more than $teal pixels of the user's teal photo"; cat "$work/greeting.log"; exit 1; }
+if [ "$teal" -lt 500 ]; then
+  echo "in 60 looks the window never showed 500 pixels of the user's teal photo (the last look: $teal)"
+  echo "window $window \"$(DISPLAY="$display" xdotool getwindowname "$window")\"; the screen's commonest colours:"
+  DISPLAY="$display" import -window root -depth 8 -format %c histogram:info:- | sort -rn | head -n 5 || true
+  echo "windows of the greeting:"
+  DISPLAY="$display" xwininfo -root -tree | grep -F '("greeting"' || true
+  cat "$work/greeting.log"
+  exit 1
+fi
 echo "the user's photo is on the cube ($teal teal pixels)"
 
 echo "== Removing the package"
