@@ -3,8 +3,10 @@
 // by the picture maker, the tests and the benchmarks.
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace bmpwriter {
@@ -124,6 +126,15 @@ inline std::vector<std::uint8_t> Encode(int width, int height, const std::vector
         U32(file, c); // B, G, R, 0 in the file
     file.insert(file.end(), pixels.begin(), pixels.end());
     return file;
+}
+
+// Writes an encoded file whole; false when it could not be written.
+inline bool Save(const std::string& path, const std::vector<std::uint8_t>& file)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.close();
+    return static_cast<bool>(out);
 }
 
 } // namespace bmpwriter

@@ -33,7 +33,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -165,11 +164,7 @@ std::vector<std::uint8_t> RgbOf(const QImage& image)
 
 bool WriteBmp(const fs::path& file, const QImage& square)
 {
-    const auto bytes = bmpwriter::Encode(square.width(), square.height(), RgbOf(square), bmpwriter::Variant::Rgb24);
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    return bmpwriter::Save(file.string(), bmpwriter::Encode(square.width(), square.height(), RgbOf(square), bmpwriter::Variant::Rgb24));
 }
 
 // A progress line on a terminal, replaced by the next one.

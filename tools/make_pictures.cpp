@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -115,9 +114,7 @@ int main(int argc, char* argv[])
         const Canvas canvas = Draw(number);
         const auto file = bmpwriter::Encode(Size, Size, canvas.rgb, variants[number - 1]);
         const std::string path = std::string(argv[1]) + "/" + std::to_string(number) + ".bmp";
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-        if (!out) {
+        if (!bmpwriter::Save(path, file)) {
             std::fprintf(stderr, "%s: cannot write %s\n", argv[0], path.c_str());
             return 1;
         }
