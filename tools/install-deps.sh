@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the greeting needs (Debian 12).
+# Installs what building, running and testing the greeting needs (Debian 12),
+# or only the packages named as arguments; what is installed already is left.
 set -euo pipefail
 
-packages=(
+packages=("$@")
+[ $# -gt 0 ] || packages=(
   build-essential cmake pkg-config g++
   qt6-base-dev qt6-wayland libgl-dev libgl1-mesa-dri libxcb1-dev
   libgtest-dev libbenchmark-dev libstb-dev
