@@ -80,7 +80,7 @@ async function openGreeting(t, { query = '', files = pictures, width = 380, heig
   // and the last paint has come.
   const afterTicks = ticks => eventually(async () => {
     const lines = await trace();
-    return count(lines, 'OnTimer end') === ticks && fields(lines.at(-1))[0] === 'OnPaint' ? lines : null;
+    return count(lines, 'OnTimer end') === ticks && lines.length > 0 && fields(lines.at(-1))[0] === 'OnPaint' ? lines : null;
   }, `${ticks} ticks and a paint`);
   const openDialog = () => eventually(async () => { const d = await dialog(); return d.open ? d : null; }, 'the dialog');
   return { server, browser, trace, dialog, afterTicks, openDialog };
@@ -93,8 +93,8 @@ const fields = line => line.split(' ');
 
 
 test('the first frame: face 4 head-on, its picture turned by 180 degrees, on sky blue', async t => {
-  const { browser, trace } = await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=0' });
-  const lines = await eventually(async () => { const l = await trace(); return count(l, 'OnPaint end') ? l : null; }, 'a paint');
+  const { browser, afterTicks } = await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=0' });
+  const lines = await afterTicks(0);
   const shot = await browser.screenshot();
   for (const [x, y] of [[1, 1], [shot.width - 2, 1], [1, shot.height - 2], [shot.width - 2, shot.height - 2]])
     assert.ok(isSky(shot.at(x, y)), `corner ${x},${y} is ${shot.at(x, y)}`);
@@ -172,8 +172,8 @@ test('the cube turns under the dialog, whose text can be selected', async t => {
 });
 
 test('the canvas fills the page, and the picture stretches with it', async t => {
-  const { browser, trace } = await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=0', width: 600, height: 300 });
-  await eventually(async () => count(await trace(), 'OnPaint end') > 0, 'a paint');
+  const { browser, trace, afterTicks } = await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=0', width: 600, height: 300 });
+  await afterTicks(0);
   let shot = await browser.screenshot();
   expectBox(boxOf(shot, pixel => !isSky(pixel)), { x: 200, y: 100, width: 200, height: 100 }, '600 x 300');
   expectQuarters(shot, boxOf(shot, pixel => !isSky(pixel)), 4, turned180, '600 x 300');
