@@ -519,7 +519,7 @@ TEST(BmpReader, LargePicturesReadWhileDecodingMatchTheWholeFileDecode)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_GT(c.file.size(), bmp::StreamFrom);
+        ASSERT_GT(c.file.size(), bmp::StreamingThresholdBytes);
         const fs::path path = folder / "large.bmp";
         WriteBytes(path, c.file);
         const bmp::Picture streamed = bmp::DecodeFile(path);

@@ -56,7 +56,7 @@ public:
         env["GREETING_PROBE_THROW_TICK"] = std::to_string(options.throwTick);
         env["GREETING_PROBE_BLOCK_TICK"] = std::to_string(options.blockTick);
         env["GREETING_PROBE_FAIL_TIMER"] = options.failTimer ? "1" : "0";
-        const std::string program = BuildDir() + (options.probe ? "/tests/greeting-probe" : "/greeting");
+        const std::string program = BuildDir() + (options.probe ? "/greeting-probe" : "/greeting");
         process = std::make_unique<Process>(std::vector<std::string>{program}, env, folder);
     }
 

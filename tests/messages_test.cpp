@@ -1,7 +1,7 @@
 // The application object's text rules: the error box's full stop and the
 // title made from the executable's name.
 #include "platform/ApplicationTitle.h"
-#include "platform/Messages.h"
+#include "platform/ErrorTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // checked without a window.
 #include "Unit1.h"
 #include "platform/Description.h"
-#include "platform/DisplayCheck.h"
+#include "platform/qt/DisplayCheck.h"
 #include "platform/FloatingPoint.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 // the greeting's error box would show. --ppm writes the one file given as a
 // binary PPM picture. Exit code 0 when every file loads, 1 when one does
 // not, 2 for a usage error.
-#include "bmp/SystemText.h"
-#include "platform/Messages.h"
+#include "system/SystemText.h"
+#include "platform/ErrorTexts.h"
 #include "uTexture.h"
 
 #include <clocale>
@@ -73,7 +73,7 @@ int main(int argc, char* argv[])
         try {
             LoadBitmapTexture(file, texture);
         } catch (const std::exception& error) {
-            std::printf("%s: %s\n", file.c_str(), bmp::ToLocaleCharset(ErrorBoxText(error.what())).c_str());
+            std::printf("%s: %s\n", file.c_str(), sys::ToConsoleCharset(ErrorBoxText(error.what())).c_str());
             exitCode = 1;
             continue;
         }

@@ -12,8 +12,8 @@
 // input leaves the pictures there as they were. Exit code 0 on success, 1
 // when a photo or the folder is refused, 2 for a usage error.
 #include "bmp_writer.h"
-#include "bmp/SystemText.h"
-#include "platform/Messages.h"
+#include "system/SystemText.h"
+#include "platform/ErrorTexts.h"
 #include "uTexture.h"
 
 #include <QCoreApplication>
@@ -45,7 +45,7 @@ constexpr int Faces = 6;
 constexpr int DefaultSize = 512;
 constexpr int LargestSize = 16384; // Mesa's largest texture
 
-std::string Say(const std::string& utf8) { return bmp::ToLocaleCharset(utf8); }
+std::string Say(const std::string& utf8) { return sys::ToConsoleCharset(utf8); }
 
 int Usage()
 {
@@ -103,7 +103,7 @@ std::optional<QImage> SquarePhoto(const std::string& name, int size, std::string
 {
     struct stat status;
     if (stat(name.c_str(), &status) != 0) {
-        refusal = "cannot read it: " + bmp::SystemErrorText(errno);
+        refusal = "cannot read it: " + sys::ErrorText(errno);
         return std::nullopt;
     }
     if (!S_ISREG(status.st_mode)) {
@@ -111,7 +111,7 @@ std::optional<QImage> SquarePhoto(const std::string& name, int size, std::string
         return std::nullopt;
     }
     if (const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC); fd < 0) {
-        refusal = "cannot read it: " + bmp::SystemErrorText(errno);
+        refusal = "cannot read it: " + sys::ErrorText(errno);
         return std::nullopt;
     } else {
         close(fd);
@@ -208,7 +208,7 @@ public:
 // The line for a folder the pictures cannot be written into; exit code 1.
 int CannotWriteInto(const fs::path& folder, int error)
 {
-    std::printf("%s: cannot write the pictures there: %s\n", folder.c_str(), Say(bmp::SystemErrorText(error)).c_str());
+    std::printf("%s: cannot write the pictures there: %s\n", folder.c_str(), Say(sys::ErrorText(error)).c_str());
     return 1;
 }
 

@@ -2,11 +2,9 @@
 
 #include "ByteCursor.h"
 #include "RegularFile.h"
-#include "SystemText.h"
 
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -16,7 +14,15 @@
 
 namespace bmp {
 
-EOutOfMemory::EOutOfMemory() : Error("System Error.  Code: 12.\n" + SystemErrorText(ENOMEM)) {}
+EOutOfMemory::EOutOfMemory()
+    : Error("System Error.  Code: " + std::to_string(sys::OutOfMemory()) + ".\n" + sys::ErrorText(sys::OutOfMemory()))
+{
+}
+
+EFOpenError::EFOpenError(std::string path, std::string systemWords)
+    : Error("Cannot open file \"" + path + "\". " + systemWords), Path(std::move(path)), SystemWords(std::move(systemWords))
+{
+}
 
 namespace {
 
@@ -626,7 +632,7 @@ Picture DecodeFile(const std::string& path)
 {
     try {
         RegularFile file(path);
-        return file.Size() > StreamFrom ? DecodeLargeFile(file) : Decode(ReadAll(file));
+        return file.Size() > StreamingThresholdBytes ? DecodeLargeFile(file) : Decode(ReadAll(file));
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }

@@ -30,12 +30,16 @@ struct EReadError : Error {
 struct EOutOfMemory : Error {
     EOutOfMemory();
 };
+// The file cannot be opened: its full path, and the system's words for why.
 struct EFOpenError : Error {
-    using Error::Error;
+    EFOpenError(std::string path, std::string systemWords);
+    std::string Path;
+    std::string SystemWords;
 };
 
-// Files larger than this are read a piece at a time while they are decoded.
-constexpr std::uint64_t StreamFrom = std::uint64_t{4} << 20;
+// Files larger than this many bytes are read a piece at a time while they
+// are decoded.
+constexpr std::uint64_t StreamingThresholdBytes = std::uint64_t{4} << 20;
 
 // The largest picture the reader builds: 16,384 x 16,384 pixels.
 constexpr std::uint64_t MaxPixels = std::uint64_t{1} << 28;

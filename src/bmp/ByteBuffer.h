@@ -8,19 +8,19 @@
 // transparent huge pages where the kernel offers them: the first touch of a
 // fresh page is what a big picture costs most, and one 2 MiB page costs
 // about what one 4 KiB page does. Such memory also comes zero-filled.
+#include "system/Memory.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace bmp {
 
 // Buffers of at least this many bytes are large.
 constexpr std::size_t LargeBufferBytes = std::size_t{2} << 20;
-
-// Throw std::bad_alloc when the memory cannot be had.
-void* AllocateLarge(std::size_t bytes);
-void FreeLarge(void* memory, std::size_t bytes) noexcept;
 
 template <class T>
 struct DefaultInitAllocator : std::allocator<T> {
@@ -36,14 +36,16 @@ struct DefaultInitAllocator : std::allocator<T> {
     {
         if (count * sizeof(T) < LargeBufferBytes)
             return std::allocator<T>::allocate(count);
-        return static_cast<T*>(AllocateLarge(count * sizeof(T)));
+        if (void* memory = sys::AllocateLarge(count * sizeof(T)))
+            return static_cast<T*>(memory);
+        throw std::bad_alloc();
     }
     void deallocate(T* memory, std::size_t count) noexcept
     {
         if (count * sizeof(T) < LargeBufferBytes)
             std::allocator<T>::deallocate(memory, count);
         else
-            FreeLarge(memory, count * sizeof(T));
+            sys::FreeLarge(memory, count * sizeof(T));
     }
 
     template <class U>

@@ -1,6 +1,9 @@
 #pragma once
-// A regular file opened for reading, with the reader's open errors.
+// A regular file opened for reading, with the reader's errors for what the
+// system says.
 #include "BmpReader.h"
+
+#include "system/File.h"
 
 #include <cstdint>
 #include <span>
@@ -11,20 +14,16 @@ namespace bmp {
 class RegularFile {
 public:
     // Throws EFOpenError for a missing or unreadable path and for anything
-    // that is not a regular file (opened without blocking, so FIFOs and
-    // devices fail at once).
+    // that is not a regular file (FIFOs and devices fail at once).
     explicit RegularFile(const std::string& path);
-    ~RegularFile();
-    RegularFile(const RegularFile&) = delete;
-    RegularFile& operator=(const RegularFile&) = delete;
 
-    std::uint64_t Size() const { return size; }
+    std::uint64_t Size() const { return file.Size(); }
     // Fills `into` from `offset` on; fewer bytes where the file ends first.
+    // Throws EReadError when the system cannot read it.
     std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into);
 
 private:
-    int fd = -1;
-    std::uint64_t size = 0;
+    sys::File file;
 };
 
 // The whole file, or its first 2 GiB.

@@ -4,7 +4,7 @@
 #include "Page.h"
 
 #include "platform/Application.h"
-#include "platform/Messages.h"
+#include "platform/ErrorTexts.h"
 
 #include <emscripten.h>
 

@@ -1,4 +1,4 @@
-#include "SystemText.h"
+#include "system/SystemText.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace bmp {
+namespace sys {
 
 namespace {
 
@@ -49,14 +49,16 @@ std::string Convert(std::string_view text, const char* from, const char* to)
 
 } // namespace
 
-std::string SystemErrorText(int error)
+ErrorCode OutOfMemory() { return ENOMEM; }
+
+std::string ErrorText(ErrorCode error)
 {
-    return Convert(std::strerror(error), nl_langinfo(CODESET), "UTF-8");
+    return Convert(std::strerror(static_cast<int>(error)), nl_langinfo(CODESET), "UTF-8");
 }
 
-std::string ToLocaleCharset(std::string_view utf8)
+std::string ToConsoleCharset(std::string_view utf8)
 {
     return Convert(utf8, "UTF-8", nl_langinfo(CODESET));
 }
 
-} // namespace bmp
+} // namespace sys

@@ -1,7 +1,7 @@
 #pragma once
 // Qt side of TForm, shared by the layer's own sources only.
-#include "Form.h"
-#include "Timer.h"
+#include "platform/Form.h"
+#include "platform/Timer.h"
 
 #include <QBackingStore>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "GLSurface.h"
+#include "platform/GLSurface.h"
 
 #include "FormWindow.h"
 

@@ -1,9 +1,9 @@
 #include "FormWindow.h"
 
-#include "Application.h"
-#include "Description.h"
-#include "Properties.h"
-#include "Timer.h"
+#include "platform/Application.h"
+#include "platform/Description.h"
+#include "platform/Properties.h"
+#include "platform/Timer.h"
 
 #include <QBackingStore>
 #include <QCloseEvent>

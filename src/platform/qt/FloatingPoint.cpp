@@ -1,4 +1,4 @@
-#include "FloatingPoint.h"
+#include "platform/FloatingPoint.h"
 
 #include <cfenv>
 #if defined(__i386__) || defined(__x86_64__)

@@ -1,0 +1,262 @@
+#include "platform/Application.h"
+
+#include "platform/ApplicationTitle.h"
+#include "DisplayCheck.h"
+#include "FormWindow.h"
+#include "platform/ErrorTexts.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+#include <xcb/xcb.h>
+
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <cstdlib>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+
+// Exceptions that leave any event are caught here, at the loop's boundary.
+class TQtApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            Application->ShowException(error);
+        } catch (...) {
+            Application->ShowException(std::runtime_error("Unknown exception"));
+        }
+        return false;
+    }
+};
+
+// The standard error box: error icon, one OK button, selectable text, and
+// Ctrl+C copies the whole message as people expect of an error box.
+class TErrorBox : public QMessageBox {
+public:
+    TErrorBox(const std::string& caption, const std::string& message)
+        : QMessageBox(QMessageBox::Critical, QString::fromStdString(caption), Wrappable(QString::fromStdString(message)),
+                      QMessageBox::Ok),
+          message(QString::fromStdString(message))
+    {
+        setWindowModality(Qt::ApplicationModal);
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(message);
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+private:
+    // A word too long for a line of the box (a path, or one long folder
+    // name in it) may break anywhere instead of being cut at the box's
+    // edge: a zero-width space follows each of its characters.
+    static QString Wrappable(const QString& text)
+    {
+        static const QRegularExpression longWord("\\S{40,}");
+        QString result;
+        qsizetype done = 0;
+        for (const QRegularExpressionMatch& word : longWord.globalMatch(text)) {
+            result += text.mid(done, word.capturedStart() - done);
+            for (const QChar c : word.capturedView()) {
+                result += c;
+                if (!c.isHighSurrogate())
+                    result += QChar(0x200B);
+            }
+            done = word.capturedEnd();
+        }
+        return result + text.mid(done);
+    }
+
+    QString message; // as it is, for the clipboard
+};
+
+// Another client may destroy the program's windows (xdotool windowclose, a
+// session tearing down). The main window's end counts as a close; an error
+// box's as dismissing it.
+class TDestroyWatch : public QAbstractNativeEventFilter {
+public:
+    explicit TDestroyWatch(std::function<void(WId)> onOtherWindowGone) : onOtherWindowGone(std::move(onOtherWindowGone))
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY)
+            return false;
+        const WId window = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->internalWinId() == window) {
+                box->done(QMessageBox::Ok);
+                return false;
+            }
+        onOtherWindowGone(window);
+        return false;
+    }
+
+private:
+    std::function<void(WId)> onOtherWindowGone;
+};
+
+std::string ProgramName(const char* argv0)
+{
+    const std::string path = argv0 ? argv0 : "greeting";
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+// Qt ends the process with a core dump when its platform cannot start; say
+// why in one line and end with exit code 1 instead.
+std::string programName;
+QtMessageHandler defaultMessageHandler = nullptr;
+
+void MessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        if (defaultMessageHandler)
+            defaultMessageHandler(type, context, message);
+        return;
+    }
+    const QString firstLine = message.section('\n', 0, 0);
+    std::fprintf(stderr, "%s: %s\n", programName.c_str(), firstLine.toLocal8Bit().constData());
+    std::fflush(stderr);
+    _exit(1);
+}
+
+// Mesa keeps compiled shaders in a cache under ~/.cache, written through a
+// mapped file from a thread of its own: on a full disk that ends the process
+// with SIGBUS. The cache saves a start about a third of its time, so it stays
+// on where its disk has room, and is turned off where it has not (or where
+// that cannot be told), unless the user has set it either way.
+void TurnMesaCacheOffOnAFullDisk()
+{
+    if (std::getenv("MESA_SHADER_CACHE_DISABLE") || std::getenv("MESA_GLSL_CACHE_DISABLE"))
+        return;
+    constexpr unsigned long long RoomNeeded = 64ull << 20;
+    std::string folder;
+    if (const char* dir = std::getenv("MESA_SHADER_CACHE_DIR"); dir && *dir)
+        folder = dir;
+    else if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
+        folder = cache;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        folder = std::string(home) + "/.cache";
+    // The nearest folder that exists is on the disk the cache would go to.
+    struct statvfs disk {};
+    while (!folder.empty() && statvfs(folder.c_str(), &disk) != 0)
+        folder = folder.substr(0, folder.find_last_of('/'));
+    const bool room = !folder.empty() && static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize >= RoomNeeded;
+    if (!room)
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+}
+
+void ShowApplicationError(const std::exception& error)
+{
+    const std::string text = ApplicationErrorText(error, programName);
+    if (!qApp) {
+        std::fprintf(stderr, "%s: %s\n", programName.c_str(), text.c_str());
+        return;
+    }
+    TErrorBox box("Application Error", text);
+    box.exec();
+}
+
+} // namespace
+
+struct TApplication::Impl {
+    int& argc;
+    char** argv;
+    std::unique_ptr<TQtApplication> qt;
+    std::unique_ptr<TDestroyWatch> destroyWatch;
+    bool terminated = false;
+};
+
+TApplication::TApplication(int& argc, char** argv) : impl(new Impl{argc, argv, nullptr}) {}
+
+TApplication::~TApplication()
+{
+    FreeForms();
+}
+
+void TApplication::Initialize()
+{
+    if (impl->qt)
+        return;
+    impl->qt = std::make_unique<TQtApplication>(impl->argc, impl->argv);
+    impl->destroyWatch = std::make_unique<TDestroyWatch>([this](WId window) {
+        for (const auto& form : forms)
+            if (form->Internals().window.handle() && form->Internals().window.winId() == window)
+                Terminate();
+    });
+    impl->qt->installNativeEventFilter(impl->destroyWatch.get());
+    title = ApplicationTitleFromPath(QCoreApplication::applicationFilePath().toStdString());
+    // The name the desktop knows the program by (WM_CLASS on X11).
+    QCoreApplication::setApplicationName(QString::fromStdString(title));
+    QGuiApplication::setDesktopFileName(QString::fromStdString(title));
+}
+
+void TApplication::Run()
+{
+    if (forms.empty() || impl->terminated)
+        return;
+    forms.front()->Show();
+    QApplication::exec();
+}
+
+void TApplication::Terminate()
+{
+    impl->terminated = true;
+    QCoreApplication::quit();
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    TErrorBox box(title, ErrorBoxText(error.what()));
+    box.exec();
+}
+
+int RunApplication(int argc, char* argv[], void (*program)())
+{
+    programName = ProgramName(argc > 0 ? argv[0] : nullptr);
+    TurnMesaCacheOffOnAFullDisk();
+    if (const std::string problem = DisplayProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", programName.c_str(), problem.c_str());
+        return 1;
+    }
+    defaultMessageHandler = qInstallMessageHandler(MessageHandler);
+
+    TApplication application(argc, argv);
+    Application = &application;
+    int exitCode = 0;
+    try {
+        program();
+    } catch (const std::exception& error) {
+        ShowApplicationError(error);
+        exitCode = 1;
+    }
+    application.FreeForms();
+    Application = nullptr;
+    return exitCode;
+}
