@@ -2,6 +2,8 @@
 // forms it owns, and running handlers at the event boundary.
 #include "Application.h"
 
+#include <stdexcept>
+
 namespace {
 TApplication::EventObserver eventObserver = nullptr;
 }
@@ -21,6 +23,15 @@ void TApplication::Dispatch(const TNotifyEvent& handler, TObject* sender, const 
         handler(sender);
         if (eventObserver)
             eventObserver(eventName, sender, true);
+    } catch (...) {
+        ShowCurrentException();
+    }
+}
+
+void TApplication::ShowCurrentException()
+{
+    try {
+        throw;
     } catch (const std::exception& error) {
         ShowException(error);
     } catch (...) {

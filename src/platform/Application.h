@@ -27,6 +27,8 @@ public:
     // shown in the error box and the program carries on.
     void Dispatch(const TNotifyEvent& handler, TObject* sender, const char* eventName);
     void ShowException(const std::exception& error);
+    // Inside a catch block: shows the exception being handled, whatever it is.
+    void ShowCurrentException();
 
     // Frees the forms in reverse order of creation; no tick or paint is
     // delivered once this has begun.

@@ -1,6 +1,14 @@
-// The timer's settings, the same in every window layer; each layer's
-// UpdateTimer starts its platform timer from them.
+// The timer, the same in every window layer but for starting and stopping
+// the platform's own timer.
 #include "Timer.h"
+
+#include "Application.h"
+
+TTimer::~TTimer()
+{
+    if (platformTimer != 0)
+        StopPlatformTimer(platformTimer);
+}
 
 void TTimer::SetInterval(unsigned milliseconds)
 {
@@ -21,3 +29,22 @@ void TTimer::SetOnTimer(TNotifyEvent handler)
 }
 
 void TTimer::SetFailToStartForTesting(bool fail) { failToStart = fail; }
+
+void TTimer::UpdateTimer()
+{
+    if (platformTimer != 0) {
+        StopPlatformTimer(platformTimer);
+        platformTimer = 0;
+    }
+    if (!enabled || interval == 0 || !onTimer)
+        return;
+    platformTimer = failToStart ? 0 : StartPlatformTimer(interval);
+    if (platformTimer == 0)
+        throw EOutOfResources("Not enough timers available");
+}
+
+void TTimer::Tick()
+{
+    if (platformTimer != 0 && onTimer && !Application->ShuttingDown())
+        Application->Dispatch(onTimer, this, "OnTimer");
+}

@@ -1,13 +1,13 @@
 #pragma once
 #include "Object.h"
 
-#include <memory>
+#include <cstdint>
 
 // A message-driven timer. Its ticks arrive through the event loop on the main
 // thread; ticks that fall due while the loop is busy are merged into one.
 class TTimer : public TObject {
 public:
-    TTimer();
+    TTimer() = default;
     ~TTimer() override;
 
     void SetInterval(unsigned milliseconds);
@@ -18,15 +18,22 @@ public:
     // the system has none left.
     static void SetFailToStartForTesting(bool fail);
 
+    // Called by the window layer's platform timer on every tick.
+    void Tick();
+
 private:
-    // Starts or stops the platform timer as the settings say; each window
-    // layer has its own.
+    // Starts or stops the platform timer as the settings say.
     void UpdateTimer();
+
+    // Each window layer's own: start a platform timer that calls Tick()
+    // every `interval` ms, returning its handle (0: the system has none to
+    // give), and stop one.
+    std::uintptr_t StartPlatformTimer(unsigned interval);
+    void StopPlatformTimer(std::uintptr_t handle);
 
     unsigned interval = 1000;
     bool enabled = true;
     TNotifyEvent onTimer;
+    std::uintptr_t platformTimer = 0;
     inline static bool failToStart = false;
-    struct Impl;
-    std::unique_ptr<Impl> impl;
 };

@@ -35,10 +35,8 @@ public:
     {
         try {
             return QApplication::notify(receiver, event);
-        } catch (const std::exception& error) {
-            Application->ShowException(error);
         } catch (...) {
-            Application->ShowException(std::runtime_error("Unknown exception"));
+            Application->ShowCurrentException();
         }
         return false;
     }
@@ -207,7 +205,7 @@ void TApplication::Initialize()
     impl->qt = std::make_unique<TQtApplication>(impl->argc, impl->argv);
     impl->destroyWatch = std::make_unique<TDestroyWatch>([this](WId window) {
         for (const auto& form : forms)
-            if (form->Internals().window.handle() && form->Internals().window.winId() == window)
+            if (QtWindowOf(*form).handle() && QtWindowOf(*form).winId() == window)
                 Terminate();
     });
     impl->qt->installNativeEventFilter(impl->destroyWatch.get());

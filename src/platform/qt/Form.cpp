@@ -1,9 +1,8 @@
+// The form's window on a Qt desktop.
 #include "FormWindow.h"
 
 #include "platform/Application.h"
-#include "platform/Description.h"
-#include "platform/Properties.h"
-#include "platform/Timer.h"
+#include "platform/Object.h"
 
 #include <QBackingStore>
 #include <QCloseEvent>
@@ -24,36 +23,47 @@
 
 #include <clocale>
 
-// ---- the Qt window ------------------------------------------------------
+std::unique_ptr<TFormWindow> CreateFormWindow(TForm& form) { return std::make_unique<TQtFormWindow>(form); }
 
-TFormWindow::TFormWindow(TForm& form) : form(form)
+std::optional<std::string> ReadResource(const std::string& name)
+{
+    QFile resource(":/" + QString::fromStdString(name));
+    if (!resource.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return resource.readAll().toStdString();
+}
+
+TQtFormWindow::TQtFormWindow(TForm& form) : form(form)
 {
     setSurfaceType(QSurface::OpenGLSurface);
 }
 
-bool TFormWindow::CanDraw() const
+bool TQtFormWindow::CanDraw() const
 {
-    return !Application->ShuttingDown() && isExposed() && !(windowStates() & Qt::WindowMinimized);
+    return isExposed() && !(windowStates() & Qt::WindowMinimized);
 }
 
-void TFormWindow::exposeEvent(QExposeEvent*)
+int TQtFormWindow::ClientWidth() const { return qRound(width() * devicePixelRatio()); }
+
+int TQtFormWindow::ClientHeight() const { return qRound(height() * devicePixelRatio()); }
+
+void TQtFormWindow::exposeEvent(QExposeEvent*)
 {
     if (!isExposed())
         return;
     if (!frameFitted)
         FitOuterFrame();
     PaintBackground();
-    DeliverPaint();
+    form.Internals().PlatformPaint();
 }
 
-void TFormWindow::resizeEvent(QResizeEvent*)
+void TQtFormWindow::resizeEvent(QResizeEvent*)
 {
     PaintBackground();
-    if (CanDraw())
-        DeliverResizeIfChanged();
+    form.Internals().PlatformResized();
 }
 
-void TFormWindow::closeEvent(QCloseEvent* event)
+void TQtFormWindow::closeEvent(QCloseEvent* event)
 {
     // Qt would destroy the platform window here; the window has to outlive
     // the destroy handler, so the application ends its loop instead.
@@ -64,13 +74,13 @@ void TFormWindow::closeEvent(QCloseEvent* event)
 // Invalidating posts one low-priority paint request, as a platform paint
 // message would be; it runs outside any timer, so paints go on while a
 // handler's error box is open.
-QEvent::Type TFormWindow::PaintRequest()
+QEvent::Type TQtFormWindow::PaintRequest()
 {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
 }
 
-void TFormWindow::Invalidate()
+void TQtFormWindow::Invalidate()
 {
     if (paintPending)
         return;
@@ -78,11 +88,11 @@ void TFormWindow::Invalidate()
     QCoreApplication::postEvent(this, new QEvent(PaintRequest()), Qt::LowEventPriority);
 }
 
-bool TFormWindow::event(QEvent* event)
+bool TQtFormWindow::event(QEvent* event)
 {
     if (event->type() == PaintRequest()) {
         paintPending = false;
-        DeliverPaint();
+        form.Internals().PlatformPaint();
         return true;
     }
     const bool handled = QWindow::event(event);
@@ -96,7 +106,7 @@ bool TFormWindow::event(QEvent* event)
 // (in the C locale) or as compound text of the wrong characters, so window
 // managers and tools that read it see mojibake. Xlib writes it as ICCCM
 // asks: Latin-1 where that suffices, compound text otherwise.
-void TFormWindow::WriteLegacyTitle()
+void TQtFormWindow::WriteLegacyTitle()
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->display())
@@ -122,16 +132,15 @@ void TFormWindow::WriteLegacyTitle()
 // area is placed and fitted then. Without a frame the client area is the
 // whole of it. A start state the window manager chose (maximised, full
 // screen, or a size of its own) is left as it is.
-void TFormWindow::FitOuterFrame()
+void TQtFormWindow::FitOuterFrame()
 {
     frameFitted = true;
     const QMargins frame = frameMargins();
-    const QSize outerSize = form.Internals().outerSize;
+    const QSize outerSize(bounds.Width, bounds.Height);
     const bool managerChoseState = (windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || size() != outerSize;
     if (frame.isNull() || managerChoseState)
         return;
-    const QPoint outerPosition = form.Internals().framePosition;
-    setGeometry(outerPosition.x() + frame.left(), outerPosition.y() + frame.top(),
+    setGeometry(bounds.Left + frame.left(), bounds.Top + frame.top(),
                 std::max(outerSize.width() - frame.left() - frame.right(), 1),
                 std::max(outerSize.height() - frame.top() - frame.bottom(), 1));
 }
@@ -141,7 +150,7 @@ void TFormWindow::FitOuterFrame()
 // context current once, before the window is shown. So on Wayland the
 // context that is current on this window is bound to it again before every
 // handler that draws. On X11 the binding never lapses and nothing is done.
-void TFormWindow::BindCurrentContext()
+void TQtFormWindow::BeforeDrawing()
 {
     static const bool bindingLapses = QGuiApplication::platformName().startsWith("wayland");
     QOpenGLContext* current = QOpenGLContext::currentContext();
@@ -149,31 +158,10 @@ void TFormWindow::BindCurrentContext()
         current->makeCurrent(this);
 }
 
-void TFormWindow::DeliverResizeIfChanged()
-{
-    const QSize clientSize(form.ClientWidth(), form.ClientHeight());
-    if (form.Internals().reportedClientSize == clientSize)
-        return;
-    form.Internals().reportedClientSize = clientSize;
-    BindCurrentContext();
-    Application->Dispatch(form.Internals().onResize, &form, "OnResize");
-}
-
-void TFormWindow::DeliverPaint()
-{
-    if (!CanDraw())
-        return;
-    DeliverResizeIfChanged(); // the first paint, or one after a hidden resize
-    if (!CanDraw())
-        return;
-    BindCurrentContext();
-    Application->Dispatch(form.Internals().onPaint, &form, "OnPaint");
-}
-
 // Without GL the window becomes a plain raster window that shows the
 // description's background colour, painted by Qt on every desktop. It is
 // still hidden when this is decided, so it may be created anew.
-void TFormWindow::ShowBackgroundColour()
+void TQtFormWindow::ShowBackgroundColour()
 {
     if (backingStore)
         return;
@@ -187,7 +175,7 @@ void TFormWindow::ShowBackgroundColour()
     backingStore = std::make_unique<QBackingStore>(this);
 }
 
-void TFormWindow::PaintBackground()
+void TQtFormWindow::PaintBackground()
 {
     if (!backingStore || !isExposed())
         return;
@@ -195,124 +183,46 @@ void TFormWindow::PaintBackground()
     backingStore->resize(area.size());
     backingStore->beginPaint(area);
     QPainter painter(backingStore->paintDevice());
-    painter.fillRect(area, form.Internals().backgroundColour);
+    painter.fillRect(area, backgroundColour);
     painter.end();
     backingStore->endPaint();
     backingStore->flush(area);
 }
 
-// ---- the form -------------------------------------------------------------
+// ---- the description's values -------------------------------------------------
 
-TForm::TForm(TObject*) : impl(std::make_unique<Impl>(*this)) {}
+void TQtFormWindow::SetCaption(const std::string& caption) { setTitle(QString::fromStdString(caption)); }
 
-TForm::~TForm() = default;
-
-int TForm::ClientWidth() const
+void TQtFormWindow::SetColour(const std::string& value)
 {
-    return qRound(impl->window.width() * impl->window.devicePixelRatio());
-}
-
-int TForm::ClientHeight() const
-{
-    return qRound(impl->window.height() * impl->window.devicePixelRatio());
-}
-
-void TForm::Invalidate() { impl->window.Invalidate(); }
-
-void TForm::PublishHandler(const std::string& name, TNotifyEvent handler)
-{
-    impl->handlers[name] = std::move(handler);
-}
-
-void TForm::Publish(const std::string& name, TTimer*& component)
-{
-    impl->componentFields[name] = &component;
-}
-
-namespace {
-
-using properties::FindHandler;
-using properties::ReadProperties;
-using properties::ToInteger;
-
-QColor ToColour(const std::string& value)
-{
-    if (value == "ButtonFace")
-        return QGuiApplication::palette().color(QPalette::Button);
+    if (value == "ButtonFace") {
+        backgroundColour = QGuiApplication::palette().color(QPalette::Button);
+        return;
+    }
     const QColor colour(QString::fromStdString(value));
     if (!colour.isValid())
         throw EDescriptionError("Invalid property value");
-    return colour;
+    backgroundColour = colour;
 }
 
-void SetIcon(QWindow& window, const std::string& name)
+void TQtFormWindow::SetIcon(const std::string& name)
 {
     const QIcon icon(":/" + QString::fromStdString(name));
     if (icon.isNull())
         throw EDescriptionError("Icon " + name + " not found");
-    window.setIcon(icon);
+    setIcon(icon);
     if (QGuiApplication::windowIcon().isNull())
         QGuiApplication::setWindowIcon(icon);
 }
 
-// The properties a description may give, by name: the form's, and those
-// of its components (timers).
-using FormSetter = void (*)(TForm::Impl& form, const std::string& value);
-const std::map<std::string, FormSetter> FormProperties = {
-    {"Left", [](TForm::Impl& form, const std::string& value) { form.framePosition.setX(ToInteger(value)); }},
-    {"Top", [](TForm::Impl& form, const std::string& value) { form.framePosition.setY(ToInteger(value)); }},
-    {"Width", [](TForm::Impl& form, const std::string& value) { form.outerSize.setWidth(ToInteger(value)); }},
-    {"Height", [](TForm::Impl& form, const std::string& value) { form.outerSize.setHeight(ToInteger(value)); }},
-    {"Caption", [](TForm::Impl& form, const std::string& value) { form.window.setTitle(QString::fromStdString(value)); }},
-    {"Color", [](TForm::Impl& form, const std::string& value) { form.backgroundColour = ToColour(value); }},
-    {"Icon", [](TForm::Impl& form, const std::string& value) { SetIcon(form.window, value); }},
-    {"OnCreate", [](TForm::Impl& form, const std::string& value) { form.onCreate = FindHandler(form.handlers, value); }},
-    {"OnDestroy", [](TForm::Impl& form, const std::string& value) { form.onDestroy = FindHandler(form.handlers, value); }},
-    {"OnPaint", [](TForm::Impl& form, const std::string& value) { form.onPaint = FindHandler(form.handlers, value); }},
-    {"OnResize", [](TForm::Impl& form, const std::string& value) { form.onResize = FindHandler(form.handlers, value); }},
-};
-
-} // namespace
-
-void TForm::ReadDescription(const std::string& resourceName)
+// A sizeable frame with system menu, minimise and maximise buttons, asked
+// for by name: Wayland draws its own frame only for such hints. Until a
+// window manager's frame is known the client area is the frame.
+void TQtFormWindow::Create(const TBounds& outer)
 {
-    QFile resource(":/" + QString::fromStdString(resourceName));
-    if (!resource.open(QIODevice::ReadOnly))
-        throw EDescriptionError("Resource " + resourceName + " not found");
-    const QByteArray text = resource.readAll();
-    const TDescribedObject description = ParseDescription(std::string_view(text.constData(), text.size()));
-
-    ReadProperties(description, FormProperties, [&](FormSetter set, const std::string& value) { set(*impl, value); });
-
-    // A sizeable frame with system menu, minimise and maximise buttons,
-    // asked for by name: Wayland draws its own frame only for such hints.
-    QWindow& window = impl->window;
-    window.setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                    Qt::WindowCloseButtonHint);
-    // Until a window manager's frame is known the client area is the frame.
-    window.setGeometry(QRect(impl->framePosition, impl->outerSize));
-    window.create();
-
-    properties::ReadComponents(description, impl->componentFields, impl->components, impl->handlers);
-}
-
-void TForm::DoCreate()
-{
-    Application->Dispatch(impl->onCreate, this, "OnCreate");
-}
-
-void TForm::Show()
-{
-    impl->window.show();
-}
-
-void TForm::Release()
-{
-    if (impl->released)
-        return;
-    impl->released = true;
-    impl->window.hide();
-    Application->Dispatch(impl->onDestroy, this, "OnDestroy");
-    impl->window.destroy();
-    impl->components.clear();
+    bounds = outer;
+    setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+             Qt::WindowCloseButtonHint);
+    setGeometry(QRect(bounds.Left, bounds.Top, bounds.Width, bounds.Height));
+    create();
 }

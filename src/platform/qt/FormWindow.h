@@ -1,27 +1,33 @@
 #pragma once
-// Qt side of TForm, shared by the layer's own sources only.
-#include "platform/Form.h"
-#include "platform/Timer.h"
+// The Qt window behind a form, shared by the layer's own sources only.
+#include "platform/Layer.h"
 
 #include <QBackingStore>
 #include <QColor>
-#include <QPoint>
-#include <QSize>
 #include <QWindow>
 
-#include <map>
 #include <memory>
-#include <optional>
-#include <vector>
 
-class TFormWindow : public QWindow {
+class TQtFormWindow final : public QWindow, public TFormWindow {
 public:
-    explicit TFormWindow(TForm& form);
+    explicit TQtFormWindow(TForm& form);
+
+    void SetCaption(const std::string& caption) override;
+    void SetColour(const std::string& colour) override;
+    void SetIcon(const std::string& resourceName) override;
+    void Create(const TBounds& bounds) override;
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    void Invalidate() override;
+    bool CanDraw() const override;
+    void BeforeDrawing() override;
+    void Show() override { show(); }
+    void Hide() override { hide(); }
+    void Destroy() override { destroy(); }
 
     // Turns the window into one that shows the description's background
     // colour, for when no GL context can be had.
     void ShowBackgroundColour();
-    void Invalidate();
 
 protected:
     void exposeEvent(QExposeEvent* event) override;
@@ -31,33 +37,17 @@ protected:
 
 private:
     void FitOuterFrame();
-    void DeliverResizeIfChanged();
-    void DeliverPaint();
-    void BindCurrentContext();
     void PaintBackground();
     void WriteLegacyTitle();
-    bool CanDraw() const;
     static QEvent::Type PaintRequest();
 
     TForm& form;
+    TBounds bounds;
+    QColor backgroundColour;
     bool frameFitted = false;
     bool paintPending = false;
     std::unique_ptr<QBackingStore> backingStore;
 };
 
-struct TForm::Impl {
-    explicit Impl(TForm& form) : window(form) {}
-
-    TFormWindow window;
-    QPoint framePosition;
-    QSize outerSize{320, 240};
-    QColor backgroundColour;
-    std::optional<QSize> reportedClientSize;
-
-    std::map<std::string, TNotifyEvent> handlers;
-    std::map<std::string, TTimer**> componentFields;
-    std::vector<std::unique_ptr<TTimer>> components;
-
-    TNotifyEvent onCreate, onDestroy, onPaint, onResize;
-    bool released = false;
-};
+// The Qt window of a form.
+inline TQtFormWindow& QtWindowOf(TForm& form) { return static_cast<TQtFormWindow&>(*form.Internals().window); }

@@ -7,7 +7,7 @@
 
 struct TWindowSurface {
     TForm& form;
-    TFormWindow& Window() { return form.Internals().window; }
+    TQtFormWindow& Window() { return QtWindowOf(form); }
 };
 
 struct TRenderContext {
@@ -36,7 +36,7 @@ void SetSurfaceFormat(HWindowSurface surface, const TSurfaceFormat& request)
     format.setBlueBufferSize(8);
     format.setDepthBufferSize(request.DepthBits);
 
-    TFormWindow& window = surface->Window();
+    TQtFormWindow& window = surface->Window();
     if (window.requestedFormat() == format && window.handle())
         return;
     // A window's visual is fixed when it is created; it is still hidden here,

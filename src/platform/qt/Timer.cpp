@@ -1,17 +1,19 @@
+// The platform timer on a Qt desktop.
 #include "platform/Timer.h"
-
-#include "platform/Application.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QTimerEvent>
 
+namespace {
+
 // A tick is handed to the loop as a low-priority posted event, at most one
 // waiting at a time: late ticks merge, and a handler that opens a nested loop
 // (the error box) does not hold up the next tick as a Qt timer event would.
-struct TTimer::Impl : QObject {
-    explicit Impl(TTimer& owner) : owner(owner) {}
+class TTickSource : public QObject {
+public:
+    explicit TTickSource(TTimer& timer) : timer(timer) {}
 
     static QEvent::Type TickEvent()
     {
@@ -32,35 +34,49 @@ struct TTimer::Impl : QObject {
         if (event->type() != TickEvent())
             return QObject::event(event);
         tickPending = false;
-        if (timerId != 0 && owner.onTimer && !Application->ShuttingDown())
-            Application->Dispatch(owner.onTimer, &owner, "OnTimer");
+        ticking = true;
+        timer.Tick();
+        ticking = false;
+        if (stopped)
+            deleteLater();
         return true;
     }
 
-    TTimer& owner;
+    // A source stopped by the handler of its own tick goes when that tick
+    // has ended.
+    void Stop()
+    {
+        killTimer(timerId);
+        stopped = true;
+        if (!ticking)
+            delete this;
+    }
+
+    TTimer& timer;
     int timerId = 0;
+
+private:
     bool tickPending = false;
+    bool ticking = false;
+    bool stopped = false;
 };
 
-TTimer::TTimer() : impl(std::make_unique<Impl>(*this)) {}
+} // namespace
 
-TTimer::~TTimer()
+std::uintptr_t TTimer::StartPlatformTimer(unsigned interval)
 {
-    if (impl->timerId != 0)
-        impl->killTimer(impl->timerId);
-}
-
-void TTimer::UpdateTimer()
-{
-    if (impl->timerId != 0) {
-        impl->killTimer(impl->timerId);
-        impl->timerId = 0;
-    }
-    if (!enabled || interval == 0 || !onTimer)
-        return;
+    auto* source = new TTickSource(*this);
     // A precise timer keeps the 50 ms steps even; Qt never queues up
     // missed timer events, so late ticks merge as they should.
-    impl->timerId = failToStart ? 0 : impl->startTimer(static_cast<int>(interval), Qt::PreciseTimer);
-    if (impl->timerId == 0)
-        throw EOutOfResources("Not enough timers available");
+    source->timerId = source->startTimer(static_cast<int>(interval), Qt::PreciseTimer);
+    if (source->timerId == 0) {
+        delete source;
+        return 0;
+    }
+    return reinterpret_cast<std::uintptr_t>(source);
+}
+
+void TTimer::StopPlatformTimer(std::uintptr_t handle)
+{
+    reinterpret_cast<TTickSource*>(handle)->Stop();
 }
