@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "platform/Application.h"
+
 #include <GL/gl.h>
 
 #include <string>
@@ -66,6 +68,14 @@ void TForm1::FormCreate(TObject*)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     for (int face = 1; face <= 6; ++face)
         LoadBitmapTexture(FacePictureFile(face), FaceTextures[face - 1]);
+}
+
+std::vector<std::string> FilesReadAtStart()
+{
+    std::vector<std::string> files;
+    for (int face = 1; face <= 6; ++face)
+        files.push_back(FacePictureFile(face));
+    return files;
 }
 
 void TForm1::FormDestroy(TObject*)

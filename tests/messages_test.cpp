@@ -1,6 +1,4 @@
-// The application object's text rules: the error box's full stop and the
-// title made from the executable's name.
-#include "platform/ApplicationTitle.h"
+// The error box's text rule: the full stop after a message.
 #include "platform/ErrorTexts.h"
 
 #include <gtest/gtest.h>
@@ -25,24 +23,4 @@ TEST(ErrorBoxText, AddsAFullStopOnlyAfterBytesAboveTheFullStop)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ErrorBoxText(c.message), c.shown) << '"' << c.message << '"';
-}
-
-TEST(ApplicationTitle, IsTheFileNameCutAtItsFirstDotWithTheRestLowerCase)
-{
-    const struct {
-        const char* path;
-        const char* title;
-    } cases[] = {
-        {"/usr/local/bin/greeting", "greeting"},
-        {"greeting", "greeting"},
-        {"/opt/GREETING.BIN", "Greeting"},
-        {"/home/me/My.Greeting.v2", "My"},
-        {"/a.b/c.d/NewYear", "Newyear"},
-        {"/usr/bin/.hidden", ""},
-        {"/tmp/ПРИВЕТ.exe", "Привет"},
-        {"/tmp/ÉCOLE", "École"},
-        {"/tmp/greeting-probe", "greeting-probe"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ApplicationTitleFromPath(c.path), c.title) << c.path;
 }

@@ -1,6 +1,7 @@
-// The description format, the angle step and the floating-point setting,
-// checked without a window.
+// The description format, the angle step, the floating-point setting and
+// the application title, checked without a window.
 #include "Unit1.h"
+#include "platform/ApplicationTitle.h"
 #include "platform/Description.h"
 #include "platform/qt/DisplayCheck.h"
 #include "platform/FloatingPoint.h"
@@ -107,4 +108,24 @@ TEST(DisplayCheck, NamesWhatCannotBeReachedInTheOrderQtTriesIt)
             << "QT_QPA_PLATFORM=" << c.setting.Platform << " WAYLAND_DISPLAY=" << c.setting.WaylandDisplay
             << " XDG_SESSION_TYPE=" << c.setting.SessionType << " x11 " << c.x11 << " wayland " << c.wayland;
     }
+}
+
+TEST(ApplicationTitle, IsTheFileNameCutAtItsFirstDotWithTheRestLowerCase)
+{
+    const struct {
+        const char* path;
+        const char* title;
+    } cases[] = {
+        {"/usr/local/bin/greeting", "greeting"},
+        {"greeting", "greeting"},
+        {"/opt/GREETING.BIN", "Greeting"},
+        {"/home/me/My.Greeting.v2", "My"},
+        {"/a.b/c.d/NewYear", "Newyear"},
+        {"/usr/bin/.hidden", ""},
+        {"/tmp/ПРИВЕТ.exe", "Привет"},
+        {"/tmp/ÉCOLE", "École"},
+        {"/tmp/greeting-probe", "greeting-probe"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ApplicationTitleFromPath(c.path), c.title) << c.path;
 }

@@ -50,6 +50,11 @@ private:
 
 extern TApplication* Application;
 
+// The files the program reads when it starts, relative to its folder; the
+// program names them. A layer that must bring files in before the program
+// starts (a web page fetches them) asks for them here.
+std::vector<std::string> FilesReadAtStart();
+
 // The program entry around the application object: checks that a display
 // can be reached, runs `program`, frees the forms, and turns an exception
 // that escapes everything into the "Application Error" box and exit code 1.

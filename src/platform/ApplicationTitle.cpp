@@ -1,19 +1,32 @@
 #include "ApplicationTitle.h"
 
-#include <QString>
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view FolderSeparators = "/\\";
+#else
+constexpr std::string_view FolderSeparators = "/";
+#endif
+
+// The bytes of the first character: its lead byte and the continuation
+// bytes after it.
+std::size_t FirstCharacterLength(std::string_view utf8)
+{
+    std::size_t length = utf8.empty() ? 0 : 1;
+    while (length < utf8.size() && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80)
+        ++length;
+    return length;
+}
+
+} // namespace
 
 std::string ApplicationTitleFromPath(std::string_view executablePath)
 {
     std::string_view name = executablePath;
-    if (const auto slash = name.find_last_of('/'); slash != std::string_view::npos)
-        name.remove_prefix(slash + 1);
+    if (const auto separator = name.find_last_of(FolderSeparators); separator != std::string_view::npos)
+        name.remove_prefix(separator + 1);
     if (const auto dot = name.find('.'); dot != std::string_view::npos)
         name = name.substr(0, dot);
-
-    const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    if (title.isEmpty())
-        return {};
-    // The first character may be a surrogate pair; keep it whole.
-    const qsizetype firstLength = title.at(0).isHighSurrogate() && title.size() > 1 ? 2 : 1;
-    return (title.left(firstLength) + title.mid(firstLength).toLower()).toStdString();
+    const std::size_t first = FirstCharacterLength(name);
+    return std::string(name.substr(0, first)) + LowerCase(name.substr(first));
 }

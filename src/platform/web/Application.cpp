@@ -1,9 +1,9 @@
 // The application object in a web page: no loop of its own (the browser
 // runs it), the page's file name as the title, and errors in a modal HTML
 // dialog over the canvas.
-#include "Page.h"
-
+#include "bmp/BmpReader.h"
 #include "platform/Application.h"
+#include "platform/ApplicationTitle.h"
 #include "platform/ErrorTexts.h"
 
 #include <emscripten.h>
@@ -24,13 +24,12 @@ struct FetchFailure {
 };
 std::map<std::string, FetchFailure> fetchFailures; // by full path in the file system
 
-// The page's file name, cut at its first '.', every character after the
-// first in lower case: "greeting.html" gives "greeting".
-EM_JS(char*, PageTitle, (), {
-    const file = decodeURIComponent(location.pathname.split("/").pop() || "index.html");
-    const [first, ...rest] = [...file.split('.')[0]];
-    return allocateUTF8((first || "") + rest.join("").toLowerCase());
+// The page's file name: a folder's address serves its index.html.
+EM_JS(char*, PageFileName, (), {
+    return allocateUTF8(decodeURIComponent(location.pathname.split("/").pop() || "index.html"));
 });
+
+EM_JS(char*, LowerCaseOf, (const char* text), { return allocateUTF8(UTF8ToString(text).toLowerCase()); });
 
 EM_JS(void, ShowDialog, (const char* caption, const char* text), {
     const queue = Module.dialogQueue || (Module.dialogQueue = []);
@@ -82,26 +81,27 @@ EM_JS(void, FetchAll, (const char* const* files, int count, int then), {
     })).then(() => wasmTable.get(then)());
 });
 
-std::string TitleOfThePage()
+std::string TakeString(char* allocated)
 {
-    char* title = PageTitle();
-    std::string text = title;
-    std::free(title);
+    std::string text = allocated;
+    std::free(allocated);
     return text;
 }
 
+// "greeting.html" gives "greeting".
+std::string TitleOfThePage() { return ApplicationTitleFromPath(TakeString(PageFileName())); }
+
 std::string FullPath(const std::string& name) { return "/" + name; }
 
-// The reader's message for a fetched file that could not be had, told with
-// the file's address and the server's reason; other messages as they are.
-std::string WithFetchFailures(const std::string& message)
+// A fetched file that could not be had is named by its address, with the
+// server's reason in place of the system's words; other messages are as
+// they are.
+std::string MessageOf(const std::exception& error)
 {
-    for (const auto& [path, failure] : fetchFailures) {
-        const std::string said = "Cannot open file \"" + path + "\". ";
-        if (message.starts_with(said))
-            return "Cannot open file \"" + failure.url + "\". " + failure.reason;
-    }
-    return message;
+    if (const auto* cannotOpen = dynamic_cast<const bmp::EFOpenError*>(&error))
+        if (const auto failure = fetchFailures.find(cannotOpen->Path); failure != fetchFailures.end())
+            return bmp::EFOpenError(failure->second.url, failure->second.reason).what();
+    return error.what();
 }
 
 // A modal dialog over the page, with the caption, the text and an OK
@@ -149,7 +149,7 @@ void TApplication::Terminate() { FreeForms(); }
 
 void TApplication::ShowException(const std::exception& error)
 {
-    ShowMessageDialog(title, ErrorBoxText(WithFetchFailures(error.what())));
+    ShowMessageDialog(title, ErrorBoxText(MessageOf(error)));
 }
 
 namespace {
@@ -173,6 +173,8 @@ void RunProgramWhenFetched()
 int RunApplication(int, char*[], void (*program)())
 {
     startProgram = program;
-    FetchFiles(page::FilesToFetch(), RunProgramWhenFetched);
+    FetchFiles(FilesReadAtStart(), RunProgramWhenFetched);
     return 0;
 }
+
+std::string LowerCase(std::string_view utf8) { return TakeString(LowerCaseOf(std::string(utf8).c_str())); }
