@@ -16,9 +16,6 @@
 #include <string>
 #include <thread>
 
-#if defined(__i386__) || defined(__x86_64__)
-#include <fpu_control.h>
-#endif
 
 namespace {
 
@@ -52,8 +49,8 @@ void Observe(const char* eventName, TObject*, bool after)
         std::fprintf(trace, "%s %s %d %d %dx%d\n", eventName, after ? "end" : "begin", AngleY, AngleZ, width, height);
 #if defined(__i386__) || defined(__x86_64__)
         if (event == "OnCreate" && !after) {
-            fpu_control_t controlWord;
-            _FPU_GETCW(controlWord);
+            unsigned short controlWord = 0;
+            __asm__ volatile("fnstcw %0" : "=m"(controlWord));
             std::fprintf(trace, "fpu %#x\n", static_cast<unsigned>(controlWord & FpuMeaningfulBits));
         }
 #endif

@@ -1,6 +1,10 @@
 #pragma once
 // What a window layer supplies besides its application object, timer and
-// GL surface, and the form's state that the shared code keeps for it.
+// GL surface, and the form's state that the shared code keeps for it:
+// for the layers and their shared code only.
+#ifndef GREETING_WINDOW_LAYER
+#error "Layer.h is private to the window layers"
+#endif
 #include "Form.h"
 #include "Timer.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 // The Qt window behind a form, shared by the layer's own sources only.
+#ifndef GREETING_QT_LAYER
+#error "FormWindow.h is private to the Qt window layer"
+#endif
 #include "platform/Layer.h"
 
 #include <QBackingStore>

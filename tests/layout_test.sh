@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The source tree keeps its layers apart, read from the includes:
+#  - no window layer (src/platform/<layer>/) includes a file of another;
+#  - no system header of POSIX is included in src/ outside the system
+#    seam's POSIX folder and the Qt layer, which are the POSIX parts.
+# (Headers private to a layer say so themselves: they fail to compile
+# anywhere else.)
+set -euo pipefail
+src="$(cd "$(dirname "$0")/../src" && pwd)"
+failed=0
+
+layers=$(cd "$src/platform" && find . -mindepth 1 -maxdepth 1 -type d -printf '%f\n')
+for layer in $layers; do
+  for other in $layers; do
+    [ "$other" = "$layer" ] && continue
+    if grep -rnE "#include [\"<](platform/)?$other/" "$src/platform/$layer"; then
+      echo "the $layer layer includes files of the $other layer"
+      failed=1
+    fi
+  done
+done
+
+posix='(unistd|fcntl|iconv|langinfo|fpu_control|dlfcn|pthread|pwd|grp|sys/[a-z_]+)\.h'
+if grep -rnE "#include <$posix>" "$src" --include='*.cpp' --include='*.h' \
+     | grep -vE "^$src/(system/posix|platform/qt)/"; then
+  echo "POSIX headers outside the POSIX parts"
+  failed=1
+fi
+exit $failed
