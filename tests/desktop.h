@@ -18,6 +18,7 @@ using namespace std::chrono_literals;
 using Duration = std::chrono::milliseconds;
 
 using testsupport::CommandResult;
+using testsupport::ReadFileText;
 using testsupport::TemporaryFolder;
 using testsupport::WriteFile;
 

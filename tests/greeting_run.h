@@ -3,6 +3,7 @@
 #include "desktop.h"
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -19,6 +20,10 @@ struct GreetingOptions {
     bool failTimer = false;
     std::map<std::string, std::string> env;
     std::string folder;   // working folder; by default one with six empty pictures
+    // How it is started when not directly (under Wine, say), and how that
+    // program names a path of this machine.
+    std::vector<std::string> command;
+    std::function<std::string(const std::string&)> pathForProgram = [](const std::string& path) { return path; };
 };
 
 // The test program's display with openbox, started on first use.
@@ -51,13 +56,14 @@ public:
         tracePath = TemporaryFolder() + "/trace";
         auto env = options.env;
         env.insert(desktopEnvironment.begin(), desktopEnvironment.end());
-        env["GREETING_PROBE_TRACE"] = tracePath;
+        env["GREETING_PROBE_TRACE"] = options.pathForProgram(tracePath);
         env["GREETING_PROBE_STOP_TICKS"] = std::to_string(options.stopTicks);
         env["GREETING_PROBE_THROW_TICK"] = std::to_string(options.throwTick);
         env["GREETING_PROBE_BLOCK_TICK"] = std::to_string(options.blockTick);
         env["GREETING_PROBE_FAIL_TIMER"] = options.failTimer ? "1" : "0";
         const std::string program = BuildDir() + (options.probe ? "/greeting-probe" : "/greeting");
-        process = std::make_unique<Process>(std::vector<std::string>{program}, env, folder);
+        const std::vector<std::string> command = options.command.empty() ? std::vector{program} : options.command;
+        process = std::make_unique<Process>(command, env, folder);
     }
 
     Process& Proc() { return *process; }
@@ -83,6 +89,16 @@ inline std::vector<std::string> Fields(const std::string& line)
     for (std::string field; in >> field;)
         fields.push_back(field);
     return fields;
+}
+
+// Degrees a second over `span`, counted from the ticks delivered.
+inline double TurnRate(Greeting& greeting, Duration span)
+{
+    const size_t before = greeting.Count("OnTimer end");
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(span);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return 3.0 * double(greeting.Count("OnTimer end") - before) / seconds;
 }
 
 // Ctrl+C in an error box, as a user reporting it would: the text the

@@ -2,7 +2,8 @@
 # The source tree keeps its layers apart, read from the includes:
 #  - no window layer (src/platform/<layer>/) includes a file of another;
 #  - no system header of POSIX is included in src/ outside the system
-#    seam's POSIX folder and the Qt layer, which are the POSIX parts.
+#    seam's POSIX folder and the Qt layer, which are the POSIX parts, and
+#    none of Windows outside the Windows parts.
 # (Headers private to a layer say so themselves: they fail to compile
 # anywhere else.)
 set -euo pipefail
@@ -24,6 +25,11 @@ posix='(unistd|fcntl|iconv|langinfo|fpu_control|dlfcn|pthread|pwd|grp|sys/[a-z_]
 if grep -rnE "#include <$posix>" "$src" --include='*.cpp' --include='*.h' \
      | grep -vE "^$src/(system/posix|platform/qt)/"; then
   echo "POSIX headers outside the POSIX parts"
+  failed=1
+fi
+if grep -rniE "#include <(windows|shellapi|winuser|wingdi)\.h>" "$src" --include='*.cpp' --include='*.h' \
+     | grep -vE "^$src/(system|platform)/win32/"; then
+  echo "Windows headers outside the Windows parts"
   failed=1
 fi
 exit $failed

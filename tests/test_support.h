@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -60,6 +61,13 @@ inline void WriteFile(const std::string& path, std::span<const std::uint8_t> byt
 inline void WriteFile(const std::string& path, std::string_view text)
 {
     std::ofstream(path, std::ios::binary).write(text.data(), std::streamsize(text.size()));
+}
+
+// A whole file's bytes; empty when it cannot be read.
+inline std::string ReadFileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 struct CommandResult {

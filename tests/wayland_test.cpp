@@ -3,6 +3,7 @@
 // Xvfb, so that xdotool can click and type into it), and sway, which draws
 // its own title bars.
 #include "greeting_run.h"
+#include "run_checks.h"
 #include "screen_checks.h"
 
 #include <gtest/gtest.h>
@@ -32,16 +33,6 @@ Image ClientArea(const Compositor& compositor, Rect* where = nullptr)
 
 bool Painted(const Greeting& greeting, size_t times = 1) { return greeting.Count("OnPaint end") >= times; }
 
-// Degrees a second over `span`, counted from the ticks delivered.
-double TurnRate(Greeting& greeting, Duration span)
-{
-    const size_t before = greeting.Count("OnTimer end");
-    const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(span);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return 3.0 * double(greeting.Count("OnTimer end") - before) / seconds;
-}
-
 // Pictures on the cube, turning at about 60 degrees a second; returns the
 // client area as it was first seen.
 Image ExpectPicturesTurning(const Compositor& compositor, Greeting& greeting)
@@ -52,18 +43,6 @@ Image ExpectPicturesTurning(const Compositor& compositor, Greeting& greeting)
     EXPECT_GT(rate, 40);
     EXPECT_LT(rate, 66);
     return client;
-}
-
-void ExpectClosedOnceWithZero(Greeting& greeting)
-{
-    const auto exitCode = greeting.Proc().Wait(10s);
-    ASSERT_TRUE(exitCode.has_value()) << "still running after the close";
-    EXPECT_EQ(*exitCode, 0) << greeting.Proc().Stderr();
-    EXPECT_EQ(greeting.Count("OnDestroy begin"), 1u);
-    const auto lines = greeting.Trace();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2].rfind("OnDestroy begin", 0), 0u);
-    EXPECT_EQ(lines.back().rfind("OnDestroy end", 0), 0u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The greeting's window on a real X display with openbox, looked at with the
 // same tools a person's eyes stand in for: xprop, xwininfo, screenshots.
 #include "greeting_run.h"
+#include "run_checks.h"
 #include "screen_checks.h"
 
 #include <gtest/gtest.h>
@@ -247,15 +248,7 @@ TEST(Window, ClosingRunsTheDestroyHandlerOnceAndExitsWithZero)
     const std::string window = WaitForWindow(Desktop(), CaptionPattern);
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 3; }));
     Desktop().Run("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4");
-    const auto exitCode = greeting.Proc().Wait(10s);
-    ASSERT_TRUE(exitCode.has_value());
-    EXPECT_EQ(*exitCode, 0) << greeting.Proc().Stderr();
-
-    const auto lines = greeting.Trace();
-    EXPECT_EQ(greeting.Count("OnDestroy begin"), 1u);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(Fields(lines[lines.size() - 2])[0] + " " + Fields(lines[lines.size() - 2])[1], "OnDestroy begin");
-    EXPECT_EQ(Fields(lines.back())[0] + " " + Fields(lines.back())[1], "OnDestroy end");
+    ExpectClosedOnceWithZero(greeting);
 }
 
 TEST(Window, DestroyedByAnotherClientItEndsAsACloseDoes)

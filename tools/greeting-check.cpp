@@ -7,14 +7,14 @@
 // the greeting's error box would show. --ppm writes the one file given as a
 // binary PPM picture. Exit code 0 when every file loads, 1 when one does
 // not, 2 for a usage error.
-#include "system/SystemText.h"
 #include "platform/ErrorTexts.h"
+#include "system/Console.h"
+#include "system/File.h"
 #include "uTexture.h"
 
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,10 +28,9 @@ int Usage(const char* program)
 
 bool WritePpm(const std::string& path, const TGLTexture& texture)
 {
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << texture.Width << ' ' << texture.Height << "\n255\n";
-    out.write(reinterpret_cast<const char*>(texture.Data.data()), static_cast<std::streamsize>(texture.Data.size()));
-    return static_cast<bool>(out);
+    const std::string header = "P6\n" + std::to_string(texture.Width) + ' ' + std::to_string(texture.Height) + "\n255\n";
+    return sys::WriteWholeFile(path, {{reinterpret_cast<const std::uint8_t*>(header.data()), header.size()},
+                                      {texture.Data.data(), texture.Data.size()}}) == 0;
 }
 
 } // namespace
@@ -41,16 +40,17 @@ int main(int argc, char* argv[])
     // The system's words in the user's language, as the greeting shows them,
     // written in the terminal's character set.
     std::setlocale(LC_ALL, "");
+    const std::vector<std::string> arguments = sys::Arguments(argc, argv);
     std::string ppm;
     std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         if (argument == "--ppm") {
-            if (++i >= argc || !ppm.empty())
+            if (++i >= arguments.size() || !ppm.empty())
                 return Usage(argv[0]);
-            ppm = argv[i];
+            ppm = arguments[i];
         } else if (argument == "--") {
-            files.insert(files.end(), argv + i + 1, argv + argc);
+            files.insert(files.end(), arguments.begin() + std::ptrdiff_t(i) + 1, arguments.end());
             break;
         } else if (argument.starts_with("-") && argument != "-") {
             return Usage(argv[0]);
@@ -73,11 +73,11 @@ int main(int argc, char* argv[])
         try {
             LoadBitmapTexture(file, texture);
         } catch (const std::exception& error) {
-            std::printf("%s: %s\n", file.c_str(), sys::ToConsoleCharset(ErrorBoxText(error.what())).c_str());
+            std::printf("%s: %s\n", sys::ArgumentToConsole(file).c_str(), sys::ToConsoleCharset(ErrorBoxText(error.what())).c_str());
             exitCode = 1;
             continue;
         }
-        std::printf("%s: %d x %d\n", file.c_str(), texture.Width, texture.Height);
+        std::printf("%s: %d x %d\n", sys::ArgumentToConsole(file).c_str(), texture.Width, texture.Height);
         if (!ppm.empty() && !WritePpm(ppm, texture)) {
             std::fprintf(stderr, "%s: cannot write %s\n", argv[0], ppm.c_str());
             exitCode = 1;

@@ -12,6 +12,7 @@
 // input leaves the pictures there as they were. Exit code 0 on success, 1
 // when a photo or the folder is refused, 2 for a usage error.
 #include "bmp_writer.h"
+#include "system/Console.h"
 #include "system/SystemText.h"
 #include "platform/ErrorTexts.h"
 #include "uTexture.h"

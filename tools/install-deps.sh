@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the greeting needs (Debian 12),
 # or only the packages named as arguments; what is installed already is left.
+# Wine is the 64-bit one alone: wine32 (32-bit Linux programs) cannot run on
+# every machine, and where it cannot it breaks wine for 64-bit programs too.
 set -euo pipefail
 
 packages=("$@")
@@ -13,6 +15,8 @@ packages=("$@")
   weston sway grim locales libc-l10n
   qt6-image-formats-plugins dpkg-dev desktop-file-utils appstream
   chromium
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix nsis zip unzip
+  wine64 wine fonts-wine
 )
 
 missing=()

@@ -5,8 +5,9 @@
 #     (clang), and the reader's libFuzzer target for about a minute from the bmpsuite
 #     pictures;
 #  2. all tests of the program, the window ones on their own Xvfb displays
-#     with openbox, which the tests start themselves, and the web edition
-#     (built into build-web/) in headless Chromium.
+#     with openbox, which the tests start themselves, the web edition
+#     (built into build-web/) in headless Chromium, and the Windows edition
+#     (built into build-windows/ and build-windows32/) under Wine.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 suite="$root/../shared/bmpsuite"
@@ -34,5 +35,6 @@ grep -E 'DONE|stat::number_of_executed_units' "$corpus.log"
 echo "== All tests"
 bash "$root/tools/build.sh"
 bash "$root/tools/build-web.sh"
+bash "$root/tools/build-windows.sh"
 cd "$root/build"
 ctest -j2 --output-on-failure

@@ -22,6 +22,8 @@ public:
     void Terminate();
 
     bool ShuttingDown() const { return shuttingDown; }
+    // The first form created, which ends the program when it is closed.
+    TForm* MainForm() const { return forms.empty() ? nullptr : forms.front().get(); }
 
     // Runs an event handler at the event boundary: an exception leaving it is
     // shown in the error box and the program carries on.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 
@@ -42,6 +43,10 @@ private:
 // refused at once, without waiting for it; `error` says why, and is 0 when
 // the file is open.
 File OpenForReading(const std::string& path, ErrorCode& error);
+
+// Writes `parts` one after another as the whole of the file at `path`,
+// made or replaced; 0, or the system's error.
+ErrorCode WriteWholeFile(const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts);
 
 // The path made full against the current folder, as the system writes it.
 std::string FullPath(const std::string& path);

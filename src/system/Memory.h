@@ -1,6 +1,6 @@
 #pragma once
-// Large blocks of memory straight from the system: aligned to 2 MiB, zero
-// filled, and given huge pages where the system has them.
+// Large blocks of memory straight from the system: zero filled, page
+// aligned (on Linux to 2 MiB, with huge pages where the kernel has them).
 #include <cstddef>
 
 namespace sys {

@@ -16,8 +16,4 @@ ErrorCode OutOfMemory();
 // The system's description of the error, in UTF-8.
 std::string ErrorText(ErrorCode error);
 
-// UTF-8 text in the character set of the terminal or console the program
-// writes to; characters it lacks become '?'.
-std::string ToConsoleCharset(std::string_view utf8);
-
 } // namespace sys

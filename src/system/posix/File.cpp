@@ -76,6 +76,25 @@ File::ReadResult File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into
     return {done, 0};
 }
 
+ErrorCode WriteWholeFile(const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return static_cast<ErrorCode>(errno);
+    int error = 0;
+    for (std::span<const std::uint8_t> part : parts)
+        while (!part.empty() && error == 0) {
+            const ssize_t written = write(fd, part.data(), part.size());
+            if (written < 0 && errno != EINTR)
+                error = errno;
+            else if (written > 0)
+                part = part.subspan(static_cast<std::size_t>(written));
+        }
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    return static_cast<ErrorCode>(error);
+}
+
 std::string FullPath(const std::string& path)
 {
     std::error_code error;

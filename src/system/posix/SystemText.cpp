@@ -1,3 +1,4 @@
+#include "system/Console.h"
 #include "system/SystemText.h"
 
 #include <iconv.h>
@@ -60,5 +61,13 @@ std::string ToConsoleCharset(std::string_view utf8)
 {
     return Convert(utf8, "UTF-8", nl_langinfo(CODESET));
 }
+
+std::vector<std::string> Arguments(int argc, char* argv[])
+{
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+// Arguments come in the terminal's own bytes.
+std::string ArgumentToConsole(const std::string& argument) { return argument; }
 
 } // namespace sys

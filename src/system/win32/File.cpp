@@ -1,0 +1,116 @@
+#include "system/File.h"
+#include "system/Utf16.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace sys {
+
+namespace {
+HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+} // namespace
+
+File::File(File&& other) noexcept
+    : handle(std::exchange(other.handle, NoHandle)), size(std::exchange(other.size, 0))
+{
+}
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        if (IsOpen())
+            CloseHandle(HandleOf(handle));
+        handle = std::exchange(other.handle, NoHandle);
+        size = std::exchange(other.size, 0);
+    }
+    return *this;
+}
+
+File::~File()
+{
+    if (IsOpen())
+        CloseHandle(HandleOf(handle));
+}
+
+// Shared for reading only: nobody writes to the file while it is read.
+File OpenForReading(const std::string& path, ErrorCode& error)
+{
+    const HANDLE opened = CreateFileW(ToUtf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return {};
+    }
+    LARGE_INTEGER length{};
+    const ErrorCode refused = GetFileType(opened) != FILE_TYPE_DISK ? ERROR_INVALID_FUNCTION // a pipe, a device
+                              : !GetFileSizeEx(opened, &length)    ? GetLastError()
+                                                                   : ERROR_SUCCESS;
+    if (refused != ERROR_SUCCESS) {
+        CloseHandle(opened);
+        error = refused;
+        return {};
+    }
+    File file;
+    file.handle = reinterpret_cast<std::intptr_t>(opened);
+    file.size = static_cast<std::uint64_t>(length.QuadPart);
+    error = 0;
+    return file;
+}
+
+File::ReadResult File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const
+{
+    std::size_t done = 0;
+    while (done < into.size()) {
+        const std::uint64_t at = offset + done;
+        OVERLAPPED position{};
+        position.Offset = static_cast<DWORD>(at);
+        position.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(into.size() - done, 1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(HandleOf(handle), into.data() + done, wanted, &got, &position)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_HANDLE_EOF)
+                break;
+            return {done, error};
+        }
+        if (got == 0)
+            break; // the end of the file, or it shrank while being read
+        done += got;
+    }
+    return {done, 0};
+}
+
+ErrorCode WriteWholeFile(const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts)
+{
+    const HANDLE file = CreateFileW(ToUtf16(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    ErrorCode error = 0;
+    for (std::span<const std::uint8_t> part : parts)
+        while (!part.empty() && error == 0) {
+            DWORD written = 0;
+            const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(part.size(), 1u << 30));
+            if (!WriteFile(file, part.data(), wanted, &written, nullptr))
+                error = GetLastError();
+            part = part.subspan(written);
+        }
+    CloseHandle(file);
+    return error;
+}
+
+std::string FullPath(const std::string& path)
+{
+    const std::wstring wide = ToUtf16(path);
+    const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0)
+        return path;
+    std::vector<wchar_t> full(length);
+    const DWORD written = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    return written == 0 || written >= length ? path : FromUtf16({full.data(), written});
+}
+
+} // namespace sys

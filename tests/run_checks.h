@@ -1,0 +1,23 @@
+#pragma once
+// What the tests check of how a run of the greeting went.
+#include "greeting_run.h"
+
+#include <gtest/gtest.h>
+
+namespace desktop {
+
+// The greeting has ended after a close: exit code 0, its destroy handler
+// run once and nothing after it.
+inline void ExpectClosedOnceWithZero(Greeting& greeting)
+{
+    const auto exitCode = greeting.Proc().Wait(10s);
+    ASSERT_TRUE(exitCode.has_value()) << "still running after the close";
+    EXPECT_EQ(*exitCode, 0) << greeting.Proc().Stderr();
+    EXPECT_EQ(greeting.Count("OnDestroy begin"), 1u);
+    const auto lines = greeting.Trace();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2].rfind("OnDestroy begin", 0), 0u);
+    EXPECT_EQ(lines.back().rfind("OnDestroy end", 0), 0u);
+}
+
+} // namespace desktop
