@@ -68,11 +68,13 @@ public:
 
     Process& Proc() { return *process; }
     std::vector<std::string> Trace() const { return ReadLines(tracePath); }
-    size_t Count(const std::string& prefix) const
+    // Lines that start with `prefix`, from line `from` on.
+    size_t Count(const std::string& prefix, size_t from = 0) const
     {
+        const std::vector<std::string> lines = Trace();
         size_t count = 0;
-        for (const std::string& line : Trace())
-            count += line.rfind(prefix, 0) == 0;
+        for (size_t i = from; i < lines.size(); ++i)
+            count += lines[i].rfind(prefix, 0) == 0;
         return count;
     }
 

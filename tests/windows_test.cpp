@@ -103,6 +103,23 @@ std::optional<WindowsWindow> WaitForWindowsWindow(const std::string& className, 
     return found;
 }
 
+// The texts of a window's child windows (a message box's text, its
+// button's), each whole.
+std::vector<std::string> ChildTexts(const WindowsWindow& window)
+{
+    std::vector<std::string> texts;
+    std::istringstream parts(window.children);
+    for (std::string text; std::getline(parts, text, '|');)
+        texts.push_back(text);
+    return texts;
+}
+
+bool HasText(const WindowsWindow& window, const std::string& text)
+{
+    const std::vector<std::string> texts = ChildTexts(window);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
 std::optional<WindowsWindow> WaitForForm(bool visible = true)
 {
     return WaitForWindowsWindow("TGreetingForm", [&](const WindowsWindow& form) { return form.visible == visible; });
@@ -136,6 +153,7 @@ Image ClientArea(const WindowsWindow& window) { return Crop(ScreenOf(Screen()), 
 
 struct StartOptions {
     long stopTicks = -1;
+    long throwTick = -1;
     bool failTimer = false;
     std::string folder;
     int showCommand = 0; // 0: as a plain start does it; otherwise STARTUPINFO.wShowWindow
@@ -174,6 +192,7 @@ Greeting StartOnWindows(const StartOptions& start)
             : Wine::Command(InWindowsBuild("tests/window-tool.exe"),
                             {"start", std::to_string(start.showCommand), Wine::WindowsPath(folder), program});
     return Greeting(TheWine().Environment(Screen()), {.stopTicks = start.stopTicks,
+                                                      .throwTick = start.throwTick,
                                                       .failTimer = start.failTimer,
                                                       .folder = folder,
                                                       .command = command,
@@ -266,10 +285,9 @@ TEST(Windows, WithoutImagesTheBoxComesFirstAndTicksGoOnUnderIt)
     Greeting greeting = StartOnWindows({.folder = folder});
     const auto box = WaitForBox("greeting-probe");
     ASSERT_TRUE(box) << greeting.Proc().Stderr();
-    EXPECT_NE(box->children.find("Cannot open file \"" + Wine::WindowsPath(folder) + "\\images\\1.bmp\". Path not found."),
-              std::string::npos)
+    EXPECT_TRUE(HasText(*box, "Cannot open file \"" + Wine::WindowsPath(folder) + "\\images\\1.bmp\". Path not found."))
         << box->children;
-    EXPECT_NE(box->children.find("OK"), std::string::npos) << box->children;
+    EXPECT_TRUE(HasText(*box, "OK")) << box->children;
     const auto application = ApplicationWindow();
     ASSERT_TRUE(application);
     EXPECT_EQ(box->owner, application->handle);
@@ -289,6 +307,63 @@ TEST(Windows, WithoutImagesTheBoxComesFirstAndTicksGoOnUnderIt)
     EXPECT_GT(white.width, 50) << "no white cube";
     EXPECT_EQ(ColouredInTheMiddle(client), 0) << "pictures on an untextured cube";
     Post(*form, "close");
+    ExpectClosedOnceWithZero(greeting);
+}
+
+TEST(Windows, AnExceptionFromAHandlerIsShownWhileTicksAndPaintsGoOn)
+{
+    Greeting greeting = StartOnWindows({.throwTick = 5});
+    const auto box = WaitForBox("greeting-probe");
+    ASSERT_TRUE(box) << greeting.Proc().Stderr() << WindowList();
+    EXPECT_TRUE(HasText(*box, "Probe failure at tick 5.")) << box->children;
+    const auto form = WaitForForm();
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->enabled) << "the window takes input under the box";
+    const size_t ticks = greeting.Count("OnTimer end"), paints = greeting.Count("OnPaint end");
+    EXPECT_TRUE(Eventually([&] {
+        return greeting.Count("OnTimer end") > ticks + 5 && greeting.Count("OnPaint end") > paints + 5;
+    })) << "ticks and paints stopped under the box";
+
+    PressReturnIn("greeting-probe");
+    ASSERT_TRUE(Eventually([&] { return !WaitForBox("greeting-probe", 0s).has_value(); }));
+    const auto after = WaitForForm();
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->enabled);
+    Post(*after, "close");
+    ExpectClosedOnceWithZero(greeting);
+}
+
+// Minimising the window minimises the application: the window is hidden at
+// its size, the timer goes on, and restoring shows it again without a
+// resize.
+TEST(Windows, MinimisingStopsDrawingTheTimerGoesOnAndRestoringResumes)
+{
+    Greeting greeting = StartOnWindows({});
+    const auto form = WaitForForm();
+    ASSERT_TRUE(form) << greeting.Proc().Stderr();
+    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 3; }));
+    Post(*form, "minimise");
+    ASSERT_TRUE(WaitForForm(false));
+    const auto application = ApplicationWindow();
+    ASSERT_TRUE(application);
+    EXPECT_TRUE(application->iconic);
+    std::this_thread::sleep_for(200ms); // a paint already under way may finish
+    const size_t seen = greeting.Trace().size();
+    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end", seen) >= 10; }));
+    const auto whileHidden = greeting.Trace();
+    for (size_t i = seen; i < whileHidden.size(); ++i)
+        EXPECT_EQ(whileHidden[i].rfind("OnTimer", 0), 0u) << whileHidden[i];
+
+    Post(*application, "restore");
+    const auto restored = WaitForForm();
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->frame.width, 380);
+    EXPECT_EQ(restored->frame.height, 324);
+    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end", whileHidden.size()) > 0; }));
+    const auto lines = greeting.Trace();
+    for (size_t i = seen; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].find("OnResize"), std::string::npos) << "restoring resized: " << lines[i];
+    Post(*restored, "close");
     ExpectClosedOnceWithZero(greeting);
 }
 
@@ -336,9 +411,8 @@ TEST(Windows, TimerThatCannotStartEndsWithApplicationError)
     Greeting greeting = StartOnWindows({.failTimer = true});
     const auto box = WaitForBox("Application Error");
     ASSERT_TRUE(box) << greeting.Proc().Stderr();
-    EXPECT_NE(box->children.find("Exception EDescriptionError in module greeting-probe.exe.\\n"
-                                 "Error reading Timer1.OnTimer: Not enough timers available."),
-              std::string::npos)
+    EXPECT_TRUE(HasText(*box, "Exception EDescriptionError in module greeting-probe.exe.\\n"
+                              "Error reading Timer1.OnTimer: Not enough timers available."))
         << box->children;
     PressReturnIn("Application Error");
     const auto exitCode = greeting.Proc().Wait(10s);
@@ -367,8 +441,7 @@ TEST(Windows, AFolderNamedInCyrillicHoldsPicturesLikeAnyOther)
     Greeting missing = StartOnWindows({.folder = folder});
     const auto box = WaitForBox("greeting-probe");
     ASSERT_TRUE(box);
-    EXPECT_NE(box->children.find("Cannot open file \"" + Wine::WindowsPath(folder) + "\\images\\2.bmp\"."),
-              std::string::npos)
+    EXPECT_TRUE(HasText(*box, "Cannot open file \"" + Wine::WindowsPath(folder) + "\\images\\2.bmp\". File not found."))
         << box->children;
     PressReturnIn("greeting-probe");
     const auto shown = WaitForForm();
