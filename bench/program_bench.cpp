@@ -2,10 +2,7 @@
 // side on one Xvfb display with openbox: CPU per second of animation,
 // start-up to the first frame on the screen, peak memory, and (unless
 // --quick) resident memory over a 10-minute run. Prints ratios and goals.
-#include "greeting_run.h"
-#include "bmp_writer.h"
-
-#include <xcb/xcb.h>
+#include "measures.h"
 
 #include <unistd.h>
 
@@ -16,8 +13,7 @@
 #include <sstream>
 #include <thread>
 
-using namespace desktop;
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
 namespace {
 
@@ -74,36 +70,10 @@ double FrameCost(const Display& display, const Program& program, int seconds)
     return used / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Whether the screen shows the sky-blue clear colour at (x, y).
-bool SkyAt(xcb_connection_t* connection, xcb_window_t root, int x, int y)
-{
-    auto* reply = xcb_get_image_reply(connection,
-                                      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, x, y, 1, 1, ~0u), nullptr);
-    if (!reply)
-        return false;
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, xcb_get_image_data(reply), std::min<int>(4, xcb_get_image_data_length(reply)));
-    std::free(reply);
-    const std::uint8_t rgb[3] = {std::uint8_t(pixel >> 16), std::uint8_t(pixel >> 8), std::uint8_t(pixel)};
-    return IsSky(rgb);
-}
-
-// Seconds from exec to the first frame on the screen, watched at a point of
-// the client area that is sky blue in every frame.
+// Seconds from exec to the first frame on the screen.
 double StartUp(const Display& display, const Program& program)
 {
-    xcb_connection_t* connection = xcb_connect(display.Name().c_str(), nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    while (SkyAt(connection, root, 300, 250))
-        std::this_thread::sleep_for(10ms); // the last window is still going
-    const auto start = Clock::now();
-    auto process = Start(display, program);
-    while (!SkyAt(connection, root, 300, 250) && Clock::now() - start < 60s)
-        std::this_thread::sleep_for(1ms);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    process->Kill();
-    xcb_disconnect(connection);
-    return seconds;
+    return SecondsToFirstFrame(display, [&] { return Start(display, program); }, 300, 250);
 }
 
 long PeakKiB(const Display& display, const Program& program)
@@ -112,34 +82,6 @@ long PeakKiB(const Display& display, const Program& program)
     WaitForWindow(display, program.windowPattern);
     std::this_thread::sleep_for(3s);
     return StatusKiB(process->Pid(), "VmHWM:");
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void Ratio(const char* what, double value, double goal)
-{
-    std::printf("%-58s %6.3f  (goal: at most %.2f)  %s\n", what, value, goal, value <= goal ? "met" : "NOT MET");
-    std::fflush(stdout);
-}
-
-// Six side x side 24-bit pictures.
-std::string LargePictureFolder(int side)
-{
-    const std::string folder = TemporaryFolder();
-    Run("mkdir -p " + folder + "/images");
-    for (int face = 1; face <= 6; ++face) {
-        std::vector<std::uint8_t> rgb(static_cast<size_t>(side) * side * 3);
-        for (size_t i = 0; i < rgb.size(); ++i)
-            rgb[i] = static_cast<std::uint8_t>((i * 7 + face * 31) >> 3);
-        const auto file = bmpwriter::Encode(side, side, rgb, bmpwriter::Variant::Rgb24);
-        std::ofstream(folder + "/images/" + std::to_string(face) + ".bmp", std::ios::binary)
-            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    }
-    return folder;
 }
 
 // Exec to the first frame on the screen, greeting against floor, median of

@@ -2,17 +2,23 @@
 # Builds and runs every benchmark: decoding speed (decode_bench), then the
 # running greeting against its floor program (program_bench: frame cost,
 # start-up, peak memory and a 10-minute memory run; --quick leaves the
-# 10-minute run out), then the web page's load (web_bench.mjs).
+# 10-minute run out), then the Windows edition under Wine (windows_bench),
+# then the web page's load (web_bench.mjs).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/install-deps.sh"
 # A build folder of their own, so that the tests' build stays without them.
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGREETING_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target decode_bench process_bench program_bench
+cmake --build "$build" -j"$(nproc)" --target decode_bench process_bench program_bench windows_bench
 "$build/bench/decode_bench" --benchmark_color=false
 "$build/bench/process_bench" "$build"
 "$build/bench/program_bench" "$@"
+# The Windows edition under Wine, against its floor built with it.
+bash "$root/tools/build-windows.sh" >/dev/null
+cmake -S "$root" -B "$root/build-windows" -DGREETING_BENCH=ON >/dev/null
+cmake --build "$root/build-windows" -j"$(nproc)" --target greeting-floor-wgl >/dev/null
+"$build/bench/windows_bench" "$root/build-windows" "$root/build-windows32"
 # The web page: load to first frame in a fresh headless Chromium, and bytes sent.
 bash "$root/tools/build-web.sh" >/dev/null
 node --experimental-websocket "$root/bench/web_bench.mjs" "$root/build-web"

@@ -472,14 +472,22 @@ TEST(Windows, GreetingCheckSpeaksTheUsersLanguageInTheConsolesCodePage)
 {
     const std::string locales = TemporaryFolder();
     ASSERT_TRUE(BuildRussianLocales(locales));
-    const std::string folder = TemporaryFolder() + "/С Новым годом";
+    const std::string top = TemporaryFolder();
+    const std::string folder = top + "/С Новым годом";
     fs::create_directories(folder + "/images");
-    const CommandResult result =
-        TheWine().Run(Screen(), Wine::Command(Wine::WindowsPath(InWindowsBuild("greeting-check.exe")), {"images/1.bmp"}),
-                      folder, {{"LOCPATH", locales}, {"LC_ALL", "ru_RU.UTF-8"}});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(Lines(FromCharset(result.output, "CP866")),
+    const std::map<std::string, std::string> russian = {{"LOCPATH", locales}, {"LC_ALL", "ru_RU.UTF-8"}};
+    const std::string check = Wine::WindowsPath(InWindowsBuild("greeting-check.exe"));
+    const CommandResult missing = TheWine().Run(Screen(), Wine::Command(check, {"images/1.bmp"}), folder, russian);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(Lines(FromCharset(missing.output, "CP866")),
               "images/1.bmp: Cannot open file \"" + Wine::WindowsPath(folder) + "\\images\\1.bmp\". Файл не найден.\n");
+
+    // A path in Cyrillic as the argument.
+    WritePicture(folder + "/images/1.bmp", FaceColours[0]);
+    const CommandResult found =
+        TheWine().Run(Screen(), Wine::Command(check, {"С Новым годом/images/1.bmp"}), top, russian);
+    EXPECT_EQ(found.exitCode, 0);
+    EXPECT_EQ(Lines(FromCharset(found.output, "CP866")), "С Новым годом/images/1.bmp: 10 x 10\n");
 }
 
 // Unzipped and started from its folder, as a double click in Explorer

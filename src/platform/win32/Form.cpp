@@ -185,9 +185,8 @@ LRESULT TWin32FormWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         EraseBackground(reinterpret_cast<HDC>(wParam));
         return 1;
-    case WM_SIZE:
-        if (wParam != SIZE_MINIMIZED)
-            form.Internals().PlatformResized();
+    case WM_SIZE: // none while minimised: nothing can be drawn then
+        form.Internals().PlatformResized();
         return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MINIMIZE && IsMainForm(form)) {
