@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 

@@ -42,6 +42,8 @@ void CompareStartUp(const Display& display, const std::string& build, const std:
         ours.push_back(StartUp(display, build + "/greeting.exe", {}, folder));
         floors.push_back(StartUp(display, build + "/bench/greeting-floor-wgl.exe", {std::to_string(side)}, folder));
     }
+    for (int round = 0; round < rounds; ++round)
+        std::printf("    round %d: greeting %.0f ms, floor %.0f ms\n", round + 1, 1000 * ours[round], 1000 * floors[round]);
     std::printf("  greeting %.0f ms, floor %.0f ms\n", 1000 * Median(ours), 1000 * Median(floors));
     Ratio(("  start-up, greeting / floor, " + label).c_str(), Median(ours) / Median(floors), 1.25);
 }
@@ -69,7 +71,7 @@ int main(int argc, char* argv[])
     CompareStartUp(display, build, "the six default pictures", build + "/greeting-folder", 256, 9);
     {
         const std::string huge = LargePictureFolder(4096);
-        CompareStartUp(display, build, "six 4096 x 4096 pictures", huge, 4096, 3);
+        CompareStartUp(display, build, "six 4096 x 4096 pictures", huge, 4096, 5);
         std::filesystem::remove_all(huge);
     }
 

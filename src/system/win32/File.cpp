@@ -60,22 +60,20 @@ File OpenForReading(const std::string& path, ErrorCode& error)
     return file;
 }
 
+// The file's position is set and a plain read made: a read at an offset
+// given in an OVERLAPPED costs three times as much under Wine.
 File::ReadResult File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const
 {
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(HandleOf(handle), position, nullptr, FILE_BEGIN))
+        return {0, GetLastError()};
     std::size_t done = 0;
     while (done < into.size()) {
-        const std::uint64_t at = offset + done;
-        OVERLAPPED position{};
-        position.Offset = static_cast<DWORD>(at);
-        position.OffsetHigh = static_cast<DWORD>(at >> 32);
         const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(into.size() - done, 1u << 30));
         DWORD got = 0;
-        if (!ReadFile(HandleOf(handle), into.data() + done, wanted, &got, &position)) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_HANDLE_EOF)
-                break;
-            return {done, error};
-        }
+        if (!ReadFile(HandleOf(handle), into.data() + done, wanted, &got, nullptr))
+            return {done, GetLastError()};
         if (got == 0)
             break; // the end of the file, or it shrank while being read
         done += got;
