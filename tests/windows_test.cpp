@@ -490,6 +490,21 @@ TEST(Windows, GreetingCheckSpeaksTheUsersLanguageInTheConsolesCodePage)
     EXPECT_EQ(Lines(FromCharset(found.output, "CP866")), "С Новым годом/images/1.bmp: 10 x 10\n");
 }
 
+namespace {
+
+// The files below `folder`, by their paths from there, in order.
+std::vector<std::string> FilesUnder(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+} // namespace
+
 // Unzipped and started from its folder, as a double click in Explorer
 // starts it.
 TEST(Windows, TheZipHoldsTheProgramsThePicturesAndHowToUseThem)
@@ -498,12 +513,7 @@ TEST(Windows, TheZipHoldsTheProgramsThePicturesAndHowToUseThem)
     ASSERT_EQ(desktop::Run("cd '" + folder + "' && unzip -q '" + InWindowsBuild("greeting-1.0-win64.zip") + "' && echo ok").output,
               "ok\n");
     const std::string unzipped = folder + "/greeting-1.0-win64";
-    std::vector<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(unzipped))
-        if (entry.is_regular_file())
-            files.push_back(fs::relative(entry.path(), unzipped).string());
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"README.txt", "greeting-check.exe", "greeting.exe", "images/1.bmp",
+    EXPECT_EQ(FilesUnder(unzipped), (std::vector<std::string>{"README.txt", "greeting-check.exe", "greeting.exe", "images/1.bmp",
                                                "images/2.bmp", "images/3.bmp", "images/4.bmp", "images/5.bmp",
                                                "images/6.bmp"}));
     EXPECT_NE(ReadFileText(unzipped + "/README.txt").find("images"), std::string::npos);
@@ -517,19 +527,6 @@ TEST(Windows, TheZipHoldsTheProgramsThePicturesAndHowToUseThem)
     EXPECT_EQ(greeting.Wait(10s), std::optional<int>(0));
 }
 
-namespace {
-
-std::vector<std::string> FilesUnder(const std::string& folder)
-{
-    std::vector<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-} // namespace
 
 // Installed silently, started from its Start-menu entry (whose folder to
 // start in is the installed one), and uninstalled; after the next start of

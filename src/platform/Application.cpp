@@ -2,6 +2,8 @@
 // forms it owns, and running handlers at the event boundary.
 #include "Application.h"
 
+#include "Layer.h"
+
 #include <stdexcept>
 
 namespace {
@@ -49,3 +51,19 @@ void TApplication::FreeForms()
 }
 
 void TApplication::SetEventObserverForTesting(EventObserver observer) { eventObserver = observer; }
+
+int RunProgram(int argc, char* argv[], void (*program)(), void (*showApplicationError)(const std::exception& error))
+{
+    TApplication application(argc, argv);
+    Application = &application;
+    int exitCode = 0;
+    try {
+        program();
+    } catch (const std::exception& error) {
+        showApplicationError(error);
+        exitCode = 1;
+    }
+    application.FreeForms();
+    Application = nullptr;
+    return exitCode;
+}

@@ -8,6 +8,7 @@
 #include "Form.h"
 #include "Timer.h"
 
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,11 @@ public:
     virtual void Hide() = 0;
     virtual void Destroy() = 0;
 };
+
+// The program on an application object of its own, whose forms are freed
+// at the end; an exception that escapes everything is handed to
+// `showApplicationError` and gives exit code 1.
+int RunProgram(int argc, char* argv[], void (*program)(), void (*showApplicationError)(const std::exception& error));
 
 // Each layer's own: the window of a new form, and the text of one of the
 // program's resources (a window description), nullopt when it has none.

@@ -177,7 +177,7 @@ void ShowApplicationError(const std::exception& error)
         std::fprintf(stderr, "%s: %s\n", programName.c_str(), text.c_str());
         return;
     }
-    TErrorBox box("Application Error", text);
+    TErrorBox box(ApplicationErrorCaption, text);
     box.exec();
 }
 
@@ -244,17 +244,5 @@ int RunApplication(int argc, char* argv[], void (*program)())
         return 1;
     }
     defaultMessageHandler = qInstallMessageHandler(MessageHandler);
-
-    TApplication application(argc, argv);
-    Application = &application;
-    int exitCode = 0;
-    try {
-        program();
-    } catch (const std::exception& error) {
-        ShowApplicationError(error);
-        exitCode = 1;
-    }
-    application.FreeForms();
-    Application = nullptr;
-    return exitCode;
+    return RunProgram(argc, argv, program, ShowApplicationError);
 }

@@ -164,7 +164,7 @@ void RunProgramWhenFetched()
     try {
         startProgram();
     } catch (const std::exception& error) {
-        ShowMessageDialog("Application Error", ApplicationErrorText(error, TitleOfThePage()));
+        ShowMessageDialog(ApplicationErrorCaption, ApplicationErrorText(error, TitleOfThePage()));
     }
 }
 

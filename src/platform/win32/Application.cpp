@@ -201,17 +201,9 @@ void TApplication::ShowException(const std::exception& error)
 
 int RunApplication(int argc, char* argv[], void (*program)())
 {
-    TApplication application(argc, argv);
-    Application = &application;
-    int exitCode = 0;
-    try {
-        program();
-    } catch (const std::exception& error) {
-        ShowErrorBox("Application Error", ApplicationErrorText(error, ModuleName()));
-        exitCode = 1;
-    }
-    application.FreeForms();
-    Application = nullptr;
+    const int exitCode = RunProgram(argc, argv, program, [](const std::exception& error) {
+        ShowErrorBox(ApplicationErrorCaption, ApplicationErrorText(error, ModuleName()));
+    });
     if (applicationWindow)
         DestroyWindow(applicationWindow);
     applicationWindow = nullptr;
