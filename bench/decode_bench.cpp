@@ -47,7 +47,7 @@ void Ours(benchmark::State& state, const std::string& name)
 {
     for (auto _ : state) {
         bmp::Picture picture = bmp::DecodeFile(PicturePath(name));
-        benchmark::DoNotOptimize(picture.Rgb.data());
+        benchmark::DoNotOptimize(picture.Pixels.data());
     }
 }
 

@@ -12,5 +12,5 @@ void LoadBitmapTexture(const std::string& FileName, TGLTexture& Texture)
     bmp::Picture picture = bmp::DecodeFile(FileName);
     Texture.Height = picture.Height;
     Texture.Width = picture.Width;
-    Texture.Data = std::move(picture.Rgb);
+    Texture.Data = std::move(picture.Pixels);
 }

@@ -11,14 +11,19 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <new>
+#include <optional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -71,7 +76,7 @@ Ppm ReadPpm(const fs::path& path)
     return ppm;
 }
 
-Bytes RgbOf(const bmp::Picture& picture) { return Bytes(picture.Rgb.begin(), picture.Rgb.end()); }
+Bytes PixelsOf(const bmp::Picture& picture) { return Bytes(picture.Pixels.begin(), picture.Pixels.end()); }
 
 std::string MessageOf(const Bytes& file)
 {
@@ -81,6 +86,27 @@ std::string MessageOf(const Bytes& file)
         return error.what();
     }
     return "";
+}
+
+// What the reader says of a file it refuses: the user's text, and why.
+struct Refusal {
+    std::string message;
+    std::optional<bmp::Reason> why; // none: the file is read
+    bool operator==(const Refusal&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Refusal& refusal)
+{
+    return out << '"' << refusal.message << "\" (" << (refusal.why ? bmp::Describe(*refusal.why) : "read") << ")";
+}
+
+Refusal RefusalOf(const Bytes& file)
+{
+    try {
+        bmp::Decode(file);
+    } catch (const bmp::Error& error) {
+        return {error.what(), error.Why};
+    }
+    return {};
 }
 
 // 24-bit pictures from a list of RGB triples, top row first.
@@ -93,6 +119,56 @@ void Put32(Bytes& file, size_t at, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// A BMP file made by hand: the file header, `header` (the bitmap header,
+// whose first field is its size), `between` (masks, colour table) and the
+// pixel bytes, with the pixel offset pointing at them.
+Bytes Handmade(const Bytes& header, const Bytes& between, const Bytes& pixels)
+{
+    Bytes file = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    file.insert(file.end(), header.begin(), header.end());
+    Put32(file, 14, static_cast<std::uint32_t>(header.size()));
+    file.insert(file.end(), between.begin(), between.end());
+    Put32(file, 10, static_cast<std::uint32_t>(file.size()));
+    file.insert(file.end(), pixels.begin(), pixels.end());
+    Put32(file, 2, static_cast<std::uint32_t>(file.size()));
+    return file;
+}
+
+// A Windows bitmap header of `size` bytes (40 and up).
+Bytes InfoHeader(std::uint32_t width, std::int32_t height, std::uint16_t bits, std::uint32_t compression,
+                 std::uint32_t coloursUsed = 0, std::uint32_t size = 40)
+{
+    Bytes header(size, 0);
+    Put32(header, 4, width);
+    Put32(header, 8, static_cast<std::uint32_t>(height));
+    header[12] = 1; // planes
+    header[14] = static_cast<std::uint8_t>(bits);
+    Put32(header, 16, compression);
+    Put32(header, 32, coloursUsed);
+    return header;
+}
+
+// Colour table entries of four bytes (blue, green, red, 0), from RGB.
+Bytes Table(std::initializer_list<std::array<std::uint8_t, 3>> colours, std::size_t entryBytes = 4)
+{
+    Bytes table;
+    for (const auto& [r, g, b] : colours) {
+        table.insert(table.end(), {b, g, r});
+        if (entryBytes == 4)
+            table.push_back(0);
+    }
+    return table;
+}
+
+Bytes Words(std::initializer_list<std::uint32_t> values)
+{
+    Bytes bytes(values.size() * 4);
+    std::size_t at = 0;
+    for (const std::uint32_t value : values)
+        Put32(bytes, (at++) * 4, value);
+    return bytes;
 }
 
 fs::path TemporaryFolder() { return testsupport::TemporaryFolder(); }
@@ -111,15 +187,47 @@ TEST(BmpSuite, GoodFilesDecodeToTheExpectedPixels)
         ASSERT_NO_THROW(picture = bmp::Decode(bmp::ReadWholeFile(entry.path())));
         ASSERT_EQ(picture.Width, expected.width);
         ASSERT_EQ(picture.Height, expected.height);
-        ASSERT_EQ(picture.Rgb.size(), expected.rgb.size());
+        ASSERT_EQ(picture.Pixels.size(), expected.rgb.size());
         const int tolerance = name.starts_with("rgb16") ? 1 : 0;
         size_t wrong = 0;
         for (size_t i = 0; i < expected.rgb.size(); ++i)
-            wrong += std::abs(picture.Rgb[i] - expected.rgb[i]) > tolerance;
+            wrong += std::abs(picture.Pixels[i] - expected.rgb[i]) > tolerance;
         EXPECT_EQ(wrong, 0u);
         ++checked;
     }
     EXPECT_GT(checked, 20);
+}
+
+// The driver hands the pixels to their decoder as the input gives them:
+// byte by byte, every suite file, good or bad, comes out as it does whole.
+TEST(BmpSuite, EveryFileDecodesTheSameOneByteAtATime)
+{
+    int checked = 0;
+    for (const char* folder : {"good", "bad"})
+        for (const auto& entry : fs::directory_iterator(Suite / folder)) {
+            if (entry.path().filename() == "reallybig.bmp")
+                continue; // refused before its pixels
+            SCOPED_TRACE(entry.path().filename().string());
+            const Bytes file = ReadBytes(entry.path());
+            std::string whole, piecewise;
+            try {
+                const bmp::Picture picture = bmp::Decode(file);
+                whole = std::to_string(picture.Width) + "x" + std::to_string(picture.Height) + ":" +
+                        std::string(picture.Pixels.begin(), picture.Pixels.end());
+            } catch (const bmp::Error& error) {
+                whole = error.what();
+            }
+            try {
+                const bmp::Picture picture = bmp::Decode(file, 1);
+                piecewise = std::to_string(picture.Width) + "x" + std::to_string(picture.Height) + ":" +
+                            std::string(picture.Pixels.begin(), picture.Pixels.end());
+            } catch (const bmp::Error& error) {
+                piecewise = error.what();
+            }
+            EXPECT_TRUE(whole == piecewise) << whole.substr(0, 40) << " against " << piecewise.substr(0, 40);
+            ++checked;
+        }
+    EXPECT_GT(checked, 40);
 }
 
 // The process's largest address space so far: large buffers are mapped
@@ -137,28 +245,30 @@ TEST(BmpSuite, BadFilesGiveTheirMessageOrPictureAndNothingHuge)
 {
     // Every broken suite file: the message a user is shown, or the size of
     // the picture that is still made of it.
-    const std::string invalid = "Bitmap image is not valid";
-    const std::map<std::string, std::string> outcomes = {
-        {"badbitcount.bmp", invalid},
-        {"badbitssize.bmp", "127 x 64"},
-        {"baddens1.bmp", "127 x 64"},
-        {"baddens2.bmp", "127 x 64"},
-        {"badfilesize.bmp", "127 x 64"},
-        {"badheadersize.bmp", invalid},
-        {"badpalettesize.bmp", "Stream read error"},
-        {"badplanes.bmp", invalid},
-        {"badrle.bmp", "127 x 64"},
-        {"badrle4.bmp", "127 x 64"},
-        {"badrle4bis.bmp", "127 x 64"},
-        {"badrle4ter.bmp", "127 x 64"},
-        {"badrlebis.bmp", "127 x 64"},
-        {"badrleter.bmp", "127 x 64"},
-        {"badwidth.bmp", invalid},
-        {"pal8badindex.bmp", "127 x 64"},
-        {"reallybig.bmp", "System Error.  Code: 12.\nCannot allocate memory"},
-        {"rgb16-880.bmp", "127 x 64"},
-        {"rletopdown.bmp", invalid},
-        {"shortfile.bmp", "127 x 64"},
+    using enum bmp::Reason;
+    const auto invalid = [](bmp::Reason why) { return Refusal{"Bitmap image is not valid", why}; };
+    const auto picture = [](const char* size) { return Refusal{size, std::nullopt}; };
+    const std::map<std::string, Refusal> outcomes = {
+        {"badbitcount.bmp", invalid(Depth)},
+        {"badbitssize.bmp", picture("127 x 64")},
+        {"baddens1.bmp", picture("127 x 64")},
+        {"baddens2.bmp", picture("127 x 64")},
+        {"badfilesize.bmp", picture("127 x 64")},
+        {"badheadersize.bmp", invalid(HeaderSize)},
+        {"badpalettesize.bmp", {"Stream read error", ColourTableCut}},
+        {"badplanes.bmp", invalid(Planes)},
+        {"badrle.bmp", picture("127 x 64")},
+        {"badrle4.bmp", picture("127 x 64")},
+        {"badrle4bis.bmp", picture("127 x 64")},
+        {"badrle4ter.bmp", picture("127 x 64")},
+        {"badrlebis.bmp", picture("127 x 64")},
+        {"badrleter.bmp", picture("127 x 64")},
+        {"badwidth.bmp", invalid(Size)},
+        {"pal8badindex.bmp", picture("127 x 64")},
+        {"reallybig.bmp", {"System Error.  Code: 12.\nCannot allocate memory", TooLarge}},
+        {"rgb16-880.bmp", picture("127 x 64")},
+        {"rletopdown.bmp", invalid(Compression)},
+        {"shortfile.bmp", picture("127 x 64")},
     };
     size_t seen = 0;
     for (const auto& entry : fs::directory_iterator(Suite / "bad")) {
@@ -167,13 +277,13 @@ TEST(BmpSuite, BadFilesGiveTheirMessageOrPictureAndNothingHuge)
         const Bytes file = ReadBytes(entry.path());
         largestAllocation = 0;
         const long peakBefore = PeakAddressSpaceKiB();
-        std::string outcome;
+        Refusal outcome;
         try {
-            const bmp::Picture picture = bmp::Decode(file);
-            EXPECT_EQ(picture.Rgb.size(), size_t(picture.Width) * picture.Height * 3);
-            outcome = std::to_string(picture.Width) + " x " + std::to_string(picture.Height);
+            const bmp::Picture read = bmp::Decode(file);
+            EXPECT_EQ(read.Pixels.size(), size_t(read.Width) * read.Height * 3);
+            outcome.message = std::to_string(read.Width) + " x " + std::to_string(read.Height);
         } catch (const bmp::Error& error) {
-            outcome = error.what();
+            outcome = {error.what(), error.Why};
         }
         ASSERT_TRUE(outcomes.count(name)) << "a suite file the table does not know";
         EXPECT_EQ(outcome, outcomes.at(name));
@@ -242,8 +352,68 @@ TEST(BmpReader, SmallPicturesComeOutTopRowFirstAsRgb)
         const bmp::Picture picture = bmp::Decode(c.file);
         EXPECT_EQ(picture.Width, c.width);
         EXPECT_EQ(picture.Height, c.height);
-        EXPECT_EQ(RgbOf(picture), c.rgb);
+        EXPECT_EQ(PixelsOf(picture), c.rgb);
     }
+}
+
+// Formats Windows reads beside the common ones, and masked channels of
+// every width scaled as round(v * 255 / (2^n - 1)).
+TEST(BmpReader, TwoBitTablesFourMasksAndChannelsOfAnyWidth)
+{
+    const Bytes redBlue = {0xFF, 0, 0, 0, 0, 0xFF};
+    // 4 x 1 with four colours, indices 0 to 3 in one byte.
+    EXPECT_EQ(PixelsOf(bmp::Decode(Handmade(InfoHeader(4, 1, 2, 0), Table({{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}}),
+                                            {0x1B, 0, 0, 0}))),
+              (Bytes{255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9}));
+    // Compression 6: red, green, blue and alpha masks, after a 40-byte
+    // header or inside a 56-byte one; red in the second byte.
+    const Bytes pixels = {0x80, 0xFF, 0, 0, 0x80, 0, 0, 0xFF}; // red, blue, alpha in the low byte
+    EXPECT_EQ(PixelsOf(bmp::Decode(Handmade(InfoHeader(2, 1, 32, 6), Words({0xFF00, 0xFF0000, 0xFF000000, 0xFF}), pixels))),
+              redBlue);
+    Bytes header56 = InfoHeader(2, 1, 32, 6, 0, 56);
+    Put32(header56, 40, 0xFF00);
+    Put32(header56, 44, 0xFF0000);
+    Put32(header56, 48, 0xFF000000);
+    Put32(header56, 52, 0xFF);
+    EXPECT_EQ(PixelsOf(bmp::Decode(Handmade(header56, {}, pixels))), redBlue);
+
+    // 32-bit pixels with channels of 11, 10 and 7 bits, each value of a
+    // channel at its top; and a 16-bit one of 7, 5 and 4 bits.
+    const struct {
+        int bits;
+        std::array<std::uint32_t, 3> masks;
+    } layouts[] = {{32, {0xFFE00000, 0x001FF800, 0x000007F0}}, {16, {0xFE00, 0x01F0, 0x000F}}};
+    for (const auto& layout : layouts) {
+        Bytes stored, expected;
+        const int width = 128;
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t pixel = 0;
+            for (const std::uint32_t mask : layout.masks) {
+                const int shift = std::countr_zero(mask);
+                const std::uint32_t maximum = mask >> shift;
+                const std::uint32_t value = static_cast<std::uint32_t>(x * 37 + shift) % (maximum + 1);
+                pixel |= value << shift;
+                expected.push_back(static_cast<std::uint8_t>(std::lround(value * 255.0 / maximum)));
+            }
+            for (int byte = 0; byte < layout.bits / 8; ++byte)
+                stored.push_back(static_cast<std::uint8_t>(pixel >> (8 * byte)));
+        }
+        const Bytes file = Handmade(InfoHeader(width, 1, layout.bits, 3),
+                                    Words({layout.masks[0], layout.masks[1], layout.masks[2]}), stored);
+        EXPECT_EQ(PixelsOf(bmp::Decode(file)), expected) << layout.bits << " bits";
+    }
+}
+
+// OS/2 1.x headers say nothing of their colour table's length: the table is
+// what fits before the pixels.
+TEST(BmpReader, AnOs2CoreTableIsWhatFitsBeforeThePixels)
+{
+    Bytes core = {12, 0, 0, 0, 2, 0, 1, 0, 1, 0, 8, 0}; // 2 x 1, one plane, 8 bits
+    EXPECT_EQ(PixelsOf(bmp::Decode(Handmade(core, Table({{255, 0, 0}, {0, 0, 255}}, 3), {0, 1, 0, 0}))),
+              (Bytes{0xFF, 0, 0, 0, 0, 0xFF}));
+    core[10] = 4; // 4 bits, three colours
+    EXPECT_EQ(PixelsOf(bmp::Decode(Handmade(core, Table({{255, 0, 0}, {0, 0, 255}, {0, 255, 0}}, 3), {0x21, 0, 0, 0}))),
+              (Bytes{0, 255, 0, 0, 0, 255}));
 }
 
 // The same picture with an OS/2 2.x header of `size` bytes (16 to 64) in
@@ -269,9 +439,15 @@ TEST(BmpReader, Os2HeadersOfEverySizeAreRead)
             const Bytes file = WithOs2Header(bmpwriter::Encode(2, 1, redBlue, variant), size);
             if (size < 40 && variant == bmpwriter::Variant::Pal8)
                 continue; // too short to say how many colours; all 256 would be expected
-            EXPECT_EQ(RgbOf(bmp::Decode(file)), redBlue) << size << " bytes";
+            EXPECT_EQ(PixelsOf(bmp::Decode(file)), redBlue) << size << " bytes";
         }
     }
+    // A 36-byte header says how many colours its table has: two here, and
+    // the pixels follow them (the pixel offset points into the header).
+    Bytes twoColours = Handmade(InfoHeader(2, 1, 8, 0, 2, 36), Table({{255, 0, 0}, {0, 0, 255}}), {0, 1, 0, 0});
+    Put32(twoColours, 10, 20);
+    EXPECT_EQ(PixelsOf(bmp::Decode(twoColours)), redBlue);
+
     // OS/2's compression 3 is Huffman, not read here. A 32-bit picture with
     // its masks in place would be a good bit-field picture under Windows'
     // numbering: only the OS/2 rule refuses it.
@@ -292,7 +468,7 @@ TEST(BmpReader, PicturesOfAnyWidthComeBackAsWritten)
             byte = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
         for (const Variant variant : {Variant::Rgb24, Variant::Rgb24TopDown, Variant::BitFields32, Variant::Rgb32}) {
             const bmp::Picture picture = bmp::Decode(bmpwriter::Encode(width, height, rgb, variant));
-            EXPECT_EQ(RgbOf(picture), rgb) << "width " << width << ", variant " << int(variant);
+            EXPECT_EQ(PixelsOf(picture), rgb) << "width " << width << ", variant " << int(variant);
         }
     }
 }
@@ -311,37 +487,46 @@ TEST(BmpReader, BrokenFilesGiveTheMessagesUsersSee)
         file.resize(size);
         return file;
     };
-    const std::string invalid = "Bitmap image is not valid", stream = "Stream read error";
+    using enum bmp::Reason;
+    const auto invalid = [](bmp::Reason why) { return Refusal{"Bitmap image is not valid", why}; };
+    const auto stream = [](bmp::Reason why) { return Refusal{"Stream read error", why}; };
+    const Refusal tooLarge{"System Error.  Code: 12.\nCannot allocate memory", TooLarge};
+    const Refusal read{};
     const struct {
         const char* name;
         Bytes file;
-        std::string message;
+        Refusal outcome;
     } cases[] = {
-        {"empty file", {}, ""},
-        {"not BM", with(good, 0, 'P' | 'K' << 8, 2), invalid},
-        {"planes 2", with(good, 26, 2, 2), invalid},
-        {"shorter than the file header", cut(good, 13), stream},
-        {"only the file header", cut(good, 14), invalid},
-        {"ends inside the bitmap header", cut(good, 30), invalid},
-        {"header size 8", with(good, 14, 8), invalid},
-        {"header size 100", with(good, 14, 100), invalid},
-        {"ends inside the colour table", cut(table, 14 + 40 + 5), stream},
-        {"ends inside the masks", cut(masks, 14 + 40 + 6), stream},
-        {"masks not in one run", with(masks, 54, 0x00FF00FF), invalid},
-        {"JPEG inside", with(good, 30, 4), invalid},
-        {"PNG inside", with(good, 30, 5), invalid},
-        {"RLE8 on a 24-bit picture", with(good, 30, 1), invalid},
-        {"bit count 2", with(good, 28, 2, 2), invalid},
-        {"width 0", with(good, 18, 0), invalid},
-        {"height 0", with(good, 22, 0), invalid},
-        {"negative width", with(good, 18, 0xFFFFFFFE), invalid},
-        {"16385 x 16384", with(with(good, 18, 16385), 22, 16384), "System Error.  Code: 12.\nCannot allocate memory"},
-        {"sizes that overflow", with(with(good, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), "System Error.  Code: 12.\nCannot allocate memory"},
-        {"no pixel data at all", cut(good, 54), ""},
-        {"bytes after the pixels", [&] { Bytes f = good; f.insert(f.end(), 100, 0xAB); return f; }(), ""},
+        {"empty file", {}, read},
+        {"not BM", with(good, 0, 'P' | 'K' << 8, 2), invalid(Signature)},
+        {"planes 2", with(good, 26, 2, 2), invalid(Planes)},
+        {"planes 0", with(good, 26, 0, 2), invalid(Planes)},
+        {"shorter than the file header", cut(good, 13), stream(FileHeaderCut)},
+        {"only the file header", cut(good, 14), invalid(HeaderCut)},
+        {"ends inside the bitmap header", cut(good, 30), invalid(HeaderCut)},
+        {"header size 8", with(good, 14, 8), invalid(HeaderSize)},
+        {"header size 100", with(good, 14, 100), invalid(HeaderSize)},
+        {"ends inside the colour table", cut(table, 14 + 40 + 5), stream(ColourTableCut)},
+        {"ends inside the masks", cut(masks, 14 + 40 + 6), stream(MasksCut)},
+        {"masks not in one run", with(masks, 54, 0x00FF00FF), invalid(Masks)},
+        {"JPEG inside", with(good, 30, 4), invalid(Compression)},
+        {"PNG inside", with(good, 30, 5), invalid(Compression)},
+        {"RLE8 on a 24-bit picture", with(good, 30, 1), invalid(Compression)},
+        {"bit fields on a 24-bit picture, cut in its masks", cut(with(good, 30, 3), 14 + 40 + 2), invalid(Compression)},
+        {"RLE4, top-down", with(bmpwriter::Encode(2, 1, {0xFF, 0, 0, 0, 0, 0xFF}, bmpwriter::Variant::Rle4), 22, 0xFFFFFFFF),
+         invalid(Compression)},
+        {"bit count 3", with(good, 28, 3, 2), invalid(Depth)},
+        {"bit count 64", with(good, 28, 64, 2), invalid(Depth)},
+        {"width 0", with(good, 18, 0), invalid(Size)},
+        {"height 0", with(good, 22, 0), invalid(Size)},
+        {"negative width", with(good, 18, 0xFFFFFFFE), invalid(Size)},
+        {"16385 x 16384", with(with(good, 18, 16385), 22, 16384), tooLarge},
+        {"sizes that overflow", with(with(good, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), tooLarge},
+        {"no pixel data at all", cut(good, 54), read},
+        {"bytes after the pixels", [&] { Bytes f = good; f.insert(f.end(), 100, 0xAB); return f; }(), read},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MessageOf(c.file), c.message) << c.name;
+        EXPECT_EQ(RefusalOf(c.file), c.outcome) << c.name;
 }
 
 TEST(BmpReader, MissingPixelsAndUnknownIndicesAreBlack)
@@ -352,13 +537,18 @@ TEST(BmpReader, MissingPixelsAndUnknownIndicesAreBlack)
     for (const size_t kept : {3u, 4u, 5u}) {
         Bytes file = Picture24(2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
         file.resize(file.size() - 8 + kept);
-        EXPECT_EQ(RgbOf(bmp::Decode(file)), (Bytes{1, 2, 3, 0, 0, 0, 7, 8, 9, 10, 11, 12})) << kept << " bytes kept";
+        EXPECT_EQ(PixelsOf(bmp::Decode(file)), (Bytes{1, 2, 3, 0, 0, 0, 7, 8, 9, 10, 11, 12})) << kept << " bytes kept";
     }
 
-    // An 8-bit picture with a two-entry table whose second pixel has index 7.
+    // An 8-bit picture with a two-entry table whose second pixel has index
+    // 7, read after one whose table is all white: no colour is left over.
+    Bytes whiteTable = Table({{255, 255, 255}});
+    for (int i = 1; i < 256; ++i)
+        whiteTable.insert(whiteTable.end(), {255, 255, 255, 0});
+    bmp::Decode(Handmade(InfoHeader(2, 1, 8, 0, 256), whiteTable, {0, 7, 0, 0}));
     Bytes paletted = bmpwriter::Encode(2, 1, {0xFF, 0, 0, 0, 0, 0xFF}, bmpwriter::Variant::Pal8);
     paletted[paletted.size() - 3] = 7;
-    EXPECT_EQ(RgbOf(bmp::Decode(paletted)), (Bytes{0xFF, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(PixelsOf(bmp::Decode(paletted)), (Bytes{0xFF, 0, 0, 0, 0, 0}));
 }
 
 TEST(BmpReader, PixelOffsetIsUsedOnlyWhenItPointsPastTheTableIntoTheFile)
@@ -379,7 +569,7 @@ TEST(BmpReader, PixelOffsetIsUsedOnlyWhenItPointsPastTheTableIntoTheFile)
     for (const auto& c : cases) {
         Bytes file = base;
         Put32(file, 10, c.offset);
-        EXPECT_EQ(RgbOf(bmp::Decode(file)), c.rgb) << c.offset;
+        EXPECT_EQ(PixelsOf(bmp::Decode(file)), c.rgb) << c.offset;
     }
 }
 
@@ -411,13 +601,47 @@ TEST(BmpReader, RunLengthStreamsSkipAndStopWhereTheyAsk)
         {"uneven delta, run after the end",
          picture(6, 3, {2, 1, 0, 2, 1, 2, 1, 1, 0, 1, 2, 1}),
          {K, K, K, B, K, K, K, K, K, K, K, K, B, B, K, K, K, K}},
+        // A delta to the last pixel of the only row, then an absolute run of
+        // 3: only its first pixel fits.
+        {"absolute run at the row's end", picture(4, 1, {0, 2, 3, 0, 0, 3, 1, 1, 1, 0, 0, 1}), {K, K, K, B}},
+        // The end of the picture is not the end of a line: the run after it
+        // must not go to the top row.
+        {"end of picture, then a run", picture(2, 2, {1, 1, 0, 1, 2, 1}), {K, K, B, K}},
     };
     for (const auto& c : cases) {
         Bytes expected;
         for (const std::uint8_t index : c.expected)
             expected.insert(expected.end(), {0, 0, std::uint8_t(index == B ? 0xFF : 0)});
-        EXPECT_EQ(RgbOf(bmp::Decode(c.file)), expected) << c.name;
+        EXPECT_EQ(PixelsOf(bmp::Decode(c.file)), expected) << c.name;
     }
+}
+
+// Run-length pictures start black, whatever memory the process used
+// before: a buffer of a size that malloc hands out again (1.5 MiB, after
+// two pictures of that size have come and gone) is cleared too.
+TEST(BmpReader, RunLengthPicturesStartBlackInReusedMemory)
+{
+    const int width = 512, height = 1024;
+    const Bytes white(static_cast<size_t>(width) * height * 3, 0xFF);
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(bmp::Decode(Picture24(width, height, white)).Pixels.size(), white.size());
+    const Bytes endOnly =
+        Handmade(InfoHeader(width, height, 8, 1, 2), Table({{255, 255, 255}, {255, 255, 255}}), {0, 1});
+    const bmp::Picture picture = bmp::Decode(endOnly);
+    ASSERT_EQ(picture.Pixels.size(), white.size());
+    EXPECT_TRUE(std::all_of(picture.Pixels.begin(), picture.Pixels.end(), [](std::uint8_t byte) { return byte == 0; }));
+}
+
+// The largest picture the reader builds is read; a stream that is only the
+// end-of-picture code costs it no memory but the headers'.
+TEST(BmpReader, TheLargestPictureIsRead)
+{
+    const Bytes table = Table({{0, 0, 0}, {0, 0, 255}});
+    const bmp::Picture largest = bmp::Decode(Handmade(InfoHeader(16384, 16384, 8, 1, 2), table, {0, 1}));
+    EXPECT_EQ(largest.Width, 16384);
+    EXPECT_EQ(largest.Height, 16384);
+    EXPECT_EQ(largest.Pixels.size(), std::size_t{16384} * 16384 * 3);
+    EXPECT_EQ(RefusalOf(Handmade(InfoHeader(16384, 16385, 8, 1, 2), table, {0, 1})).why, bmp::Reason::TooLarge);
 }
 
 TEST(BmpReader, LargePicturesReadWhileDecodingMatchTheWholeFileDecode)
@@ -526,7 +750,7 @@ TEST(BmpReader, LargePicturesReadWhileDecodingMatchTheWholeFileDecode)
         const bmp::Picture whole = bmp::Decode(c.file);
         EXPECT_EQ(streamed.Width, whole.Width);
         EXPECT_EQ(streamed.Height, whole.Height);
-        EXPECT_TRUE(streamed.Rgb == whole.Rgb);
+        EXPECT_TRUE(streamed.Pixels == whole.Pixels);
     }
     fs::remove_all(folder);
 }
@@ -547,6 +771,42 @@ TEST(LoadBitmapTexture, FillsTheRecordOrLeavesItUnchanged)
     EXPECT_THROW(LoadBitmapTexture(folder / "missing.bmp", texture), std::exception);
     EXPECT_EQ(texture.Width, 2);
     EXPECT_EQ(texture.Data.size(), 6u);
+}
+
+// The message of loading `path`, by this process or, run as root, by a
+// child that has become nobody (root may read anything).
+std::string OpenMessageAsAnotherUser(const fs::path& path)
+{
+    const auto message = [&] {
+        TGLTexture texture;
+        try {
+            LoadBitmapTexture(path.string(), texture);
+        } catch (const std::exception& error) {
+            return std::string(error.what());
+        }
+        return std::string("loaded");
+    };
+    if (geteuid() != 0)
+        return message();
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe[0]);
+        constexpr uid_t Nobody = 65534;
+        const std::string said = setgid(Nobody) == 0 && setuid(Nobody) == 0 ? message() : "cannot become nobody";
+        [[maybe_unused]] const ssize_t written = write(pipe[1], said.data(), said.size());
+        _exit(0);
+    }
+    close(pipe[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = read(pipe[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<size_t>(got));
+    close(pipe[0]);
+    waitpid(child, nullptr, 0);
+    return said;
 }
 
 TEST(LoadBitmapTexture, FilesThatCannotBeOpenedNameTheirFullPathAndTheReason)
@@ -587,15 +847,10 @@ TEST(LoadBitmapTexture, FilesThatCannotBeOpenedNameTheirFullPathAndTheReason)
     fs::current_path(previous);
     close(listening);
 
-    if (geteuid() != 0) {
-        WriteBytes(folder / "secret.bmp", {});
-        fs::permissions(folder / "secret.bmp", fs::perms::none);
-        TGLTexture texture;
-        try {
-            LoadBitmapTexture((folder / "secret.bmp").string(), texture);
-            ADD_FAILURE() << "read a file without permission";
-        } catch (const std::exception& error) {
-            EXPECT_NE(std::string(error.what()).find("Permission denied"), std::string::npos);
-        }
-    }
+    // A file its reader may not read; as root, the reader is nobody.
+    WriteBytes(folder / "secret.bmp", {});
+    fs::permissions(folder / "secret.bmp", fs::perms::none);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    EXPECT_EQ(OpenMessageAsAnotherUser(folder / "secret.bmp"),
+              "Cannot open file \"" + (folder / "secret.bmp").string() + "\". Permission denied");
 }

@@ -48,6 +48,9 @@ TEST(GreetingCheck, ReportsEachPictureAsTheGreetingWouldLoadIt)
          "images/1.bmp: 2 x 1\nimages/2.bmp: 2 x 1\n" + missing + "images/4.bmp: 2 x 1\nimages/5.bmp: 0 x 0\nimages/6.bmp: 2 x 1\n"},
         {"images/1.bmp images/5.bmp", 0, "images/1.bmp: 2 x 1\nimages/5.bmp: 0 x 0\n"},
         {"bad.bmp short.bmp", 1, "bad.bmp: Bitmap image is not valid.\nshort.bmp: Stream read error.\n"},
+        {"--verbose bad.bmp short.bmp images/1.bmp", 1,
+         "bad.bmp: Bitmap image is not valid. (it ends inside the bitmap header)\n"
+         "short.bmp: Stream read error. (it ends inside the file header)\nimages/1.bmp: 2 x 1\n"},
         {"--ppm out.ppm images/1.bmp", 0, "images/1.bmp: 2 x 1\n"},
         {"--ppm", 2, ""},
         {"--ppm out.ppm images/1.bmp images/2.bmp", 2, ""},
@@ -133,4 +136,24 @@ TEST(GreetingCheck, SpeaksTheUsersLanguageInTheTerminalsCharacterSet)
     }
     EXPECT_EQ(Check(folder, "images/1.bmp", "export LC_ALL=C").output, missing + "No such file or directory.\n");
     fs::remove_all(folder);
+}
+
+// A message longer than the converter's buffer comes through whole, and a
+// letter the character set lacks becomes one '?', however many bytes it
+// takes in UTF-8.
+TEST(GreetingCheck, LongMessagesAndLettersTheCharacterSetLacks)
+{
+    const fs::path locales = testsupport::TemporaryFolder();
+    ASSERT_TRUE(BuildRussianLocales(locales.string()));
+    fs::path folder = testsupport::TemporaryFolder();
+    for (int i = 0; i < 5; ++i)
+        folder /= "СНовымгодомСНовымгодомСНовымгодом"; // 300 letters in all
+    folder /= "café";
+    fs::create_directories(folder);
+    std::string shown = folder.string();
+    shown.replace(shown.find("é"), std::string("é").size(), "?");
+    const auto result = Check(folder, "images/1.bmp | iconv -f KOI8-R -t UTF-8",
+                              "export LOCPATH='" + locales.string() + "' LC_ALL=ru_RU.KOI8-R");
+    EXPECT_EQ(result.output,
+              "images/1.bmp: Cannot open file \"" + shown + "/images/1.bmp\". Нет такого файла или каталога.\n");
 }

@@ -24,18 +24,17 @@ constexpr Colour Black{0, 0, 0}, White{255, 255, 255};
 constexpr std::array<Colour, 6> FaceColours = {{
     {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}}};
 
-// 10 x 10: rows of 30 bytes, not a multiple of 4, so that an upload with
-// GL's default row alignment would show skewed pictures.
-inline void WritePicture(const std::string& path, Colour colour)
+// 10 x 10 unless told: rows of 30 bytes, not a multiple of 4, so that an
+// upload with GL's default row alignment would show skewed pictures.
+inline void WritePicture(const std::string& path, Colour colour, int width = 10, int height = 10)
 {
-    constexpr int Size = 10;
     std::vector<std::uint8_t> rgb;
-    for (int y = 0; y < Size; ++y)
-        for (int x = 0; x < Size; ++x) {
-            const Colour c = x < Size / 2 && y < Size / 2 ? Black : colour;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Colour c = x < width / 2 && y < height / 2 ? Black : colour;
             rgb.insert(rgb.end(), {std::uint8_t(c.r), std::uint8_t(c.g), std::uint8_t(c.b)});
         }
-    const auto file = bmpwriter::Encode(Size, Size, rgb, bmpwriter::Variant::Rgb24);
+    const auto file = bmpwriter::Encode(width, height, rgb, bmpwriter::Variant::Rgb24);
     WriteFile(path, file);
 }
 

@@ -111,10 +111,16 @@ TEST(Endurance, AnErrorBoxLeftOpenKeepsTheTicksComing)
     Greeting greeting(Desktop(), {.folder = TemporaryFolder()}); // no images folder
     const std::string box = WaitForWindow(Desktop(), "^greeting-probe$");
     ASSERT_FALSE(box.empty());
-    std::this_thread::sleep_for(10s);
-    const size_t ticks = greeting.Count("OnTimer end");
+    // Ten seconds on the program's own clock, from its first tick on.
+    std::vector<double> times;
+    ASSERT_TRUE(Eventually([&] {
+        times = greeting.Times("OnTimer end");
+        return !times.empty() && times.back() - times.front() >= 10000;
+    }, 30s));
+    const size_t ticks = static_cast<size_t>(
+        std::count_if(times.begin(), times.end(), [&](double ms) { return ms <= times.front() + 10000; }));
     EXPECT_GE(ticks, 150u) << "about 200 ticks in 10 s";
-    EXPECT_LE(ticks, 210u);
+    EXPECT_LE(ticks, 201u);
     EXPECT_EQ(greeting.Count("OnPaint"), 0u) << "nothing drawn before the window shows";
 
     Desktop().Run("xdotool windowactivate --sync " + box + " key Return");

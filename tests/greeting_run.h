@@ -2,6 +2,7 @@
 // Starting the greeting (or its probe build) on a test display.
 #include "desktop.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -78,6 +79,10 @@ public:
         return count;
     }
 
+    // The program's own time, in ms, of each line that starts with `prefix`,
+    // from line `from` on.
+    std::vector<double> Times(const std::string& prefix, size_t from = 0) const;
+
 private:
     std::string tracePath;
     std::unique_ptr<Process> process;
@@ -93,14 +98,38 @@ inline std::vector<std::string> Fields(const std::string& line)
     return fields;
 }
 
-// Degrees a second over `span`, counted from the ticks delivered.
-inline double TurnRate(Greeting& greeting, Duration span)
+inline std::vector<double> Greeting::Times(const std::string& prefix, size_t from) const
 {
-    const size_t before = greeting.Count("OnTimer end");
-    const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(span);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return 3.0 * double(greeting.Count("OnTimer end") - before) / seconds;
+    const std::vector<std::string> lines = Trace();
+    std::vector<double> times;
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i].rfind(prefix, 0) == 0 && Fields(lines[i]).size() >= 6)
+            times.push_back(std::stod(Fields(lines[i])[5]));
+    return times;
+}
+
+// The usual time between two ticks, in ms on the program's clock, over
+// the ticks from line `from` on: the median, which late ticks that merged
+// move little.
+inline double TickInterval(const Greeting& greeting, size_t from = 0)
+{
+    const std::vector<double> ticks = greeting.Times("OnTimer begin", from);
+    std::vector<double> intervals;
+    for (size_t i = 1; i < ticks.size(); ++i)
+        intervals.push_back(ticks[i] - ticks[i - 1]);
+    if (intervals.empty())
+        return 0;
+    std::sort(intervals.begin(), intervals.end());
+    return intervals[intervals.size() / 2];
+}
+
+// Degrees a second, on the program's clock, over the next 20 ticks.
+inline double TurnRate(Greeting& greeting)
+{
+    const size_t from = greeting.Trace().size();
+    Eventually([&] { return greeting.Count("OnTimer begin", from) > 20; }, 10s);
+    const double interval = TickInterval(greeting, from);
+    return interval > 0 ? 3000.0 / interval : 0;
 }
 
 // Ctrl+C in an error box, as a user reporting it would: the text the

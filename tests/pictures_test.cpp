@@ -43,15 +43,21 @@ TEST(Pictures, AnEmptyPictureLeavesOnlyItsFaceWhite)
     ExpectFacesAfterTicks(PictureFolder(0, 5), 15, [](int face) { return face == 5 ? White : Coloured(face); }, 3);
 }
 
-// Mesa's largest texture side is 16384: a picture one pixel wider cannot be
-// uploaded, and its face must not show the picture drawn before it.
+// Mesa's largest texture side is 16384: a picture that wide or that high
+// shows; one pixel more either way cannot be uploaded, and its face must
+// not show the picture drawn before it.
 TEST(Pictures, APictureLargerThanTheGLTakesLeavesOnlyItsFaceWhite)
 {
-    const std::string folder = PictureFolder();
-    const std::vector<std::uint8_t> yellow(std::size_t{16385} * 4 * 3, 0xFF);
-    const auto file = bmpwriter::Encode(16385, 4, yellow, bmpwriter::Variant::Rgb24);
-    WriteFile(folder + "/images/4.bmp", file);
-    ExpectFacesAfterTicks(folder, 0, [](int face) { return face == 4 ? White : Coloured(face); }, 1);
+    const struct {
+        int width, height;
+        bool shows;
+    } cases[] = {{16384, 4, true}, {4, 16384, true}, {16385, 4, false}, {4, 16385, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const std::string folder = PictureFolder();
+        WritePicture(folder + "/images/4.bmp", FaceColours[3], c.width, c.height);
+        ExpectFacesAfterTicks(folder, 0, [&](int face) { return face == 4 && !c.shows ? White : Coloured(face); }, 1);
+    }
 }
 
 TEST(Pictures, AMissingPictureIsReportedOnceAndTheFacesBeforeItStillShow)

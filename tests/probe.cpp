@@ -2,7 +2,8 @@
 // main and window; it watches the handlers through the layer's event hook
 // and, as the environment asks, stops the timer or throws from a handler.
 //
-//   GREETING_PROBE_TRACE=FILE     one line per handler: "<event> <begin|end> <AngleY> <AngleZ> <W>x<H>"
+//   GREETING_PROBE_TRACE=FILE     one line per handler: "<event> <begin|end> <AngleY> <AngleZ> <W>x<H> <ms>",
+//                                 ms on the program's own monotonic clock
 //   GREETING_PROBE_STOP_TICKS=N   disable Timer1 after N ticks (0: right after FormCreate)
 //   GREETING_PROBE_THROW_TICK=N   the N-th tick throws before the handler runs
 //   GREETING_PROBE_BLOCK_TICK=N   the N-th tick keeps the loop busy for one second
@@ -10,6 +11,7 @@
 #include "Unit1.h"
 #include "platform/Application.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -20,6 +22,7 @@
 namespace {
 
 FILE* trace = nullptr;
+const auto started = std::chrono::steady_clock::now();
 long stopAfterTicks = -1;
 long throwAtTick = -1;
 long blockAtTick = -1;
@@ -46,7 +49,9 @@ void Observe(const char* eventName, TObject*, bool after)
     if (trace) {
         const int width = Form1 ? Form1->ClientWidth() : 0;
         const int height = Form1 ? Form1->ClientHeight() : 0;
-        std::fprintf(trace, "%s %s %d %d %dx%d\n", eventName, after ? "end" : "begin", AngleY, AngleZ, width, height);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        std::fprintf(trace, "%s %s %d %d %dx%d %.1f\n", eventName, after ? "end" : "begin", AngleY, AngleZ, width, height,
+                     ms);
 #if defined(__i386__) || defined(__x86_64__)
         if (event == "OnCreate" && !after) {
             unsigned short controlWord = 0;

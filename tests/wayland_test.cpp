@@ -39,7 +39,7 @@ Image ExpectPicturesTurning(const Compositor& compositor, Greeting& greeting)
 {
     const Image client = ClientArea(compositor);
     EXPECT_GT(ColouredInTheMiddle(client), 100) << "no pictures on the cube";
-    const double rate = TurnRate(greeting, 2s);
+    const double rate = TurnRate(greeting);
     EXPECT_GT(rate, 40);
     EXPECT_LT(rate, 66);
     return client;

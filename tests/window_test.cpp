@@ -95,12 +95,13 @@ TEST(Window, TicksThatFallDueWhileTheLoopIsBusyAreMerged)
     ASSERT_GE(ticks.size(), 20u);
     EXPECT_EQ(Fields(ticks[9])[2], "30");
     EXPECT_EQ(Fields(ticks[10])[2], "33") << "the next tick after the busy second";
-    const auto start = std::chrono::steady_clock::now();
-    const size_t before = greeting.Count("OnTimer end");
-    std::this_thread::sleep_for(500ms);
-    const size_t during = greeting.Count("OnTimer end") - before;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LE(during, size_t(seconds * 20 + 2)) << "missed ticks were queued up";
+    // On the program's clock: the tenth tick's handler held the loop up for
+    // the second; the one tick that fell due meanwhile may follow at once,
+    // and those after it keep their pace, none queued up back to back.
+    const std::vector<double> times = greeting.Times("OnTimer end");
+    EXPECT_GE(times[9] - times[8], 900) << "the loop was not held up";
+    for (size_t i = 11; i < times.size(); ++i)
+        EXPECT_GE(times[i] - times[i - 1], 25) << "tick " << i + 1 << " was queued up";
 }
 
 TEST(Window, WithoutAWindowManagerTheClientAreaIsTheWholeBounds)
@@ -157,14 +158,10 @@ TEST(Window, MinimisingStopsDrawingTheTimerGoesOnAndRestoringResumes)
     ASSERT_TRUE(Eventually([&] { return !WindowExists(Desktop(), CaptionPattern); }));
     std::this_thread::sleep_for(200ms); // a paint already under way may finish
     const size_t seen = greeting.Trace().size();
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end", seen) >= 10; })) << greeting.Proc().Stderr();
     const auto whileHidden = greeting.Trace();
-    size_t ticks = 0;
-    for (size_t i = seen; i < whileHidden.size(); ++i) {
+    for (size_t i = seen; i < whileHidden.size(); ++i)
         EXPECT_EQ(whileHidden[i].rfind("OnTimer", 0), 0u) << whileHidden[i];
-        ticks += whileHidden[i].rfind("OnTimer end", 0) == 0;
-    }
-    EXPECT_GE(ticks, 10u) << greeting.Proc().Stderr();
     ASSERT_TRUE(greeting.Proc().Running());
 
     Desktop().Run("xdotool windowactivate " + window);

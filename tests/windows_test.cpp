@@ -263,7 +263,7 @@ TEST(Windows, TurnsThreeDegreesATickAndPaintsEachOne)
     ASSERT_TRUE(form) << greeting.Proc().Stderr() << WindowList();
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") >= 30; }));
     EXPECT_GT(ColouredInTheMiddle(ClientArea(*form)), 100) << "no pictures on the cube";
-    const double rate = TurnRate(greeting, 2s);
+    const double rate = TurnRate(greeting);
     EXPECT_GT(rate, 40);
     EXPECT_LT(rate, 66);
     // Every tick turns both angles by 3 degrees.

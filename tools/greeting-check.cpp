@@ -1,12 +1,13 @@
 // Checks face pictures the way the greeting loads them.
 //
-//   greeting-check [--ppm OUT] [FILE...]
+//   greeting-check [--verbose] [--ppm OUT] [FILE...]
 //
 // With no files it checks images/1.bmp to images/6.bmp in the current
 // folder. For each file it prints "FILE: W x H", or "FILE: " and the message
-// the greeting's error box would show. --ppm writes the one file given as a
-// binary PPM picture. Exit code 0 when every file loads, 1 when one does
-// not, 2 for a usage error.
+// the greeting's error box would show; --verbose adds why the reader
+// refused it. --ppm writes the one file given as a binary PPM picture. Exit
+// code 0 when every file loads, 1 when one does not, 2 for a usage error.
+#include "bmp/BmpReader.h"
 #include "platform/ErrorTexts.h"
 #include "system/Console.h"
 #include "system/File.h"
@@ -22,7 +23,7 @@ namespace {
 
 int Usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s [--ppm OUT] [FILE...]\n", program);
+    std::fprintf(stderr, "usage: %s [--verbose] [--ppm OUT] [FILE...]\n", program);
     return 2;
 }
 
@@ -42,10 +43,13 @@ int main(int argc, char* argv[])
     std::setlocale(LC_ALL, "");
     const std::vector<std::string> arguments = sys::Arguments(argc, argv);
     std::string ppm;
+    bool verbose = false;
     std::vector<std::string> files;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "--ppm") {
+        if (argument == "--verbose") {
+            verbose = true;
+        } else if (argument == "--ppm") {
             if (++i >= arguments.size() || !ppm.empty())
                 return Usage(argv[0]);
             ppm = arguments[i];
@@ -73,7 +77,10 @@ int main(int argc, char* argv[])
         try {
             LoadBitmapTexture(file, texture);
         } catch (const std::exception& error) {
-            std::printf("%s: %s\n", sys::ArgumentToConsole(file).c_str(), sys::ToConsoleCharset(ErrorBoxText(error.what())).c_str());
+            std::string said = ErrorBoxText(error.what());
+            if (const auto* refusal = dynamic_cast<const bmp::Error*>(&error); refusal && verbose)
+                said += std::string(" (") + bmp::Describe(refusal->Why) + ")";
+            std::printf("%s: %s\n", sys::ArgumentToConsole(file).c_str(), sys::ToConsoleCharset(said).c_str());
             exitCode = 1;
             continue;
         }

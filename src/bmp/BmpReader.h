@@ -7,28 +7,50 @@
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace bmp {
 
 struct Picture {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
-    ByteBuffer Rgb; // Width * Height * 3 bytes
+    ByteBuffer Pixels; // Width * Height RGB triples, top row first
 };
 
-// Failures, each with the message a user is shown.
+// Why a file was refused, beside the message a user is shown.
+enum class Reason {
+    Signature,         // not "BM"
+    FileHeaderCut,     // shorter than the 14-byte file header
+    HeaderCut,         // ends inside its bitmap header
+    HeaderSize,        // a bitmap header of no known size
+    Planes,            // a plane count other than 1
+    Depth,             // bits per pixel the reader does not read
+    Compression,       // unknown, or not one for this depth or row order
+    Masks,             // bit-field masks whose bits are not one run
+    MasksCut,          // ends inside its bit-field masks
+    ColourTableCut,    // ends inside its colour table
+    Size,              // a width or height that is not positive
+    TooLarge,          // more pixels than the reader builds
+    OutOfMemory,       // the memory for the picture could not be had
+    CannotOpen,        // the file could not be opened
+    CannotRead,        // the system failed to read it
+};
+
+// The reason in a few words, as greeting-check --verbose prints it.
+const char* Describe(Reason reason);
+
+// Failures, each with the message a user is shown and the reason behind it.
 struct Error : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    Error(Reason why, const std::string& message) : std::runtime_error(message), Why(why) {}
+    Reason Why;
 };
 struct EInvalidGraphic : Error {
-    EInvalidGraphic() : Error("Bitmap image is not valid") {}
+    explicit EInvalidGraphic(Reason why) : Error(why, "Bitmap image is not valid") {}
 };
 struct EReadError : Error {
-    EReadError() : Error("Stream read error") {}
+    explicit EReadError(Reason why) : Error(why, "Stream read error") {}
 };
 struct EOutOfMemory : Error {
-    EOutOfMemory();
+    explicit EOutOfMemory(Reason why);
 };
 // The file cannot be opened: its full path, and the system's words for why.
 struct EFOpenError : Error {
@@ -38,14 +60,18 @@ struct EFOpenError : Error {
 };
 
 // Files larger than this many bytes are read a piece at a time while they
-// are decoded.
+// are decoded; smaller ones are read whole first.
 constexpr std::uint64_t StreamingThresholdBytes = std::uint64_t{4} << 20;
 
-// The largest picture the reader builds: 16,384 x 16,384 pixels.
+// The largest picture the reader builds, in pixels: 2^28, the area of
+// 16,384 x 16,384, in any shape.
 constexpr std::uint64_t MaxPixels = std::uint64_t{1} << 28;
 
 // An empty file is a 0 x 0 picture; anything else must be a BMP file.
 Picture Decode(std::span<const std::uint8_t> file);
+// The same, with the pixels handed to the decoder `chunkBytes` at a time,
+// as a file's pieces are: the picture is the same whatever the size.
+Picture Decode(std::span<const std::uint8_t> file, std::size_t chunkBytes);
 
 // A whole file's bytes.
 struct FileBytes {
@@ -57,7 +83,7 @@ struct FileBytes {
 FileBytes ReadWholeFile(const std::string& path);
 
 // Reads and decodes a file: the same picture as Decode(ReadWholeFile(path)),
-// with large uncompressed pictures decoded while they are read.
+// large files decoded while they are read.
 Picture DecodeFile(const std::string& path);
 
 } // namespace bmp

@@ -22,7 +22,7 @@ std::size_t RegularFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> in
 {
     const sys::File::ReadResult read = file.ReadAt(offset, into);
     if (read.error != 0)
-        throw EReadError();
+        throw EReadError(Reason::CannotRead);
     return read.bytes;
 }
 

@@ -1,0 +1,377 @@
+#include "Pixels.h"
+
+#include "ByteCursor.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
+namespace bmp {
+
+namespace {
+
+// Pixels are moved as whole little-endian words.
+static_assert(std::endian::native == std::endian::little, "the row decoders assume a little-endian processor");
+
+// The rows below move pixels with 4-byte stores that run one byte into the
+// next pixel; the last pixel of every row is stored with 3 bytes, as the
+// row after it may already be decoded.
+void Store3(std::uint8_t* out, std::uint32_t colour)
+{
+    out[0] = static_cast<std::uint8_t>(colour);
+    out[1] = static_cast<std::uint8_t>(colour >> 8);
+    out[2] = static_cast<std::uint8_t>(colour >> 16);
+}
+
+std::uint32_t Load32(const std::uint8_t* in)
+{
+    std::uint32_t value;
+    std::memcpy(&value, in, 4);
+    return value;
+}
+
+// B, G, R triples to R, G, B: the one pass 24-bit pictures need. Where the
+// processor has SSSE3 it goes 16 pixels at a time, three shuffled loads to
+// three aligned streaming stores (the output is not read again soon, and
+// streaming spares the memory the read of every line before it is written).
+void SwapBgrOneByOne(std::span<const std::uint8_t> row, std::uint8_t* out, std::size_t from, std::size_t to)
+{
+    for (std::size_t x = from; x < to; ++x) {
+        out[3 * x] = row[3 * x + 2];
+        out[3 * x + 1] = row[3 * x + 1];
+        out[3 * x + 2] = row[3 * x];
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// From pixel x, whose output address is on a 16-byte boundary; returns where
+// it stopped.
+__attribute__((target("ssse3"))) std::size_t SwapBgrFast(const std::uint8_t* in, std::uint8_t* out, std::size_t x,
+                                                         std::size_t pixels)
+{
+    const __m128i a0 = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, -1);
+    const __m128i b0 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1);
+    const __m128i a1 = _mm_setr_epi8(-1, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i b1 = _mm_setr_epi8(0, -1, 4, 3, 2, 7, 6, 5, 10, 9, 8, 13, 12, 11, -1, 15);
+    const __m128i c1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1);
+    const __m128i b2 = _mm_setr_epi8(14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i c2 = _mm_setr_epi8(-1, 3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 15, 14, 13);
+    for (; x + 16 <= pixels; x += 16) {
+        const auto* source = reinterpret_cast<const __m128i*>(in + 3 * x);
+        auto* target = reinterpret_cast<__m128i*>(out + 3 * x);
+        const __m128i a = _mm_loadu_si128(source), b = _mm_loadu_si128(source + 1), c = _mm_loadu_si128(source + 2);
+        _mm_stream_si128(target, _mm_or_si128(_mm_shuffle_epi8(a, a0), _mm_shuffle_epi8(b, b0)));
+        _mm_stream_si128(target + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, a1), _mm_shuffle_epi8(b, b1)),
+                                                   _mm_shuffle_epi8(c, c1)));
+        _mm_stream_si128(target + 2, _mm_or_si128(_mm_shuffle_epi8(b, b2), _mm_shuffle_epi8(c, c2)));
+    }
+    _mm_sfence();
+    return x;
+}
+// Static initialisers may run before the compiler's own CPU check.
+const bool haveSsse3 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+#endif
+
+void SwapBgr(std::span<const std::uint8_t> row, std::size_t pixels, std::uint8_t* out)
+{
+    std::size_t x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (haveSsse3) {
+        // One by one up to the first output address on a 16-byte boundary.
+        while (x < pixels && reinterpret_cast<std::uintptr_t>(out + 3 * x) % 16 != 0)
+            ++x;
+        SwapBgrOneByOne(row, out, 0, x);
+        x = SwapBgrFast(row.data(), out, x, pixels);
+    }
+#endif
+    SwapBgrOneByOne(row, out, x, pixels);
+}
+
+// ---- one decoder per kind of stored pixel -----------------------------------
+
+// Each turns the first `pixels` pixels of a stored row into RGB triples at
+// `out` (pixels > 0).
+using RowDecoder = void (*)(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared& prepared,
+                            std::uint8_t* out);
+
+void DecodeIndices8(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared& prepared, std::uint8_t* out)
+{
+    const std::size_t last = pixels - 1;
+    for (std::size_t x = 0; x < last; ++x)
+        std::memcpy(out + 3 * x, &prepared.palette[row[x]], 4);
+    Store3(out + 3 * last, prepared.palette[row[last]]);
+}
+
+// 1, 2 and 4 bits, the leftmost pixel in the high bits of a byte.
+void DecodeSmallIndices(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared& prepared,
+                        std::uint8_t* out)
+{
+    const unsigned bits = prepared.header.bitCount;
+    const unsigned perByte = 8 / bits;
+    const unsigned valueMask = (1u << bits) - 1;
+    for (std::size_t x = 0; x < pixels; ++x) {
+        const unsigned shift = 8 - bits * (1 + x % perByte);
+        Store3(out + 3 * x, prepared.palette[(row[x / perByte] >> shift) & valueMask]);
+    }
+}
+
+void DecodeBgr24(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared&, std::uint8_t* out)
+{
+    SwapBgr(row, pixels, out);
+}
+
+// B G R x with the standard masks, read as one word and byte-swapped.
+void DecodeBgrx32(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared&, std::uint8_t* out)
+{
+    const std::size_t last = pixels - 1;
+    for (std::size_t x = 0; x < last; ++x) {
+        const std::uint32_t colour = __builtin_bswap32(Load32(row.data() + 4 * x)) >> 8;
+        std::memcpy(out + 3 * x, &colour, 4);
+    }
+    Store3(out + 3 * last, __builtin_bswap32(Load32(row.data() + 4 * last)) >> 8);
+}
+
+template <std::size_t BytesPerPixel>
+void DecodeMasked(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared& prepared, std::uint8_t* out)
+{
+    const auto& channels = prepared.channels;
+    for (std::size_t x = 0; x < pixels; ++x) {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, row.data() + x * BytesPerPixel, BytesPerPixel);
+        out[3 * x] = channels[0].Of(pixel);
+        out[3 * x + 1] = channels[1].Of(pixel);
+        out[3 * x + 2] = channels[2].Of(pixel);
+    }
+}
+
+// The depths the reader reads, and how each is decoded.
+struct DepthDecoder {
+    Depth depth;
+    RowDecoder decode;
+};
+constexpr DepthDecoder Depths[] = {
+    {{1, true}, DecodeSmallIndices}, {{2, true}, DecodeSmallIndices}, {{4, true}, DecodeSmallIndices},
+    {{8, true}, DecodeIndices8},     {{16, false}, DecodeMasked<2>},  {{24, false}, DecodeBgr24},
+    {{32, false}, DecodeMasked<4>},
+};
+
+const DepthDecoder* FindDepthDecoder(std::uint16_t bits)
+{
+    const auto found = std::find_if(std::begin(Depths), std::end(Depths),
+                                    [&](const DepthDecoder& entry) { return entry.depth.bits == bits; });
+    return found == std::end(Depths) ? nullptr : found;
+}
+
+RowDecoder RowDecoderFor(const Prepared& prepared)
+{
+    const auto& channels = prepared.channels;
+    const bool standard32 = channels[0].mask == 0xFF0000 && channels[1].mask == 0xFF00 && channels[2].mask == 0xFF;
+    if (prepared.header.bitCount == 32 && standard32)
+        return DecodeBgrx32;
+    return FindDepthDecoder(prepared.header.bitCount)->decode;
+}
+
+// ---- pictures -----------------------------------------------------------------
+
+std::size_t PixelBytes(const Layout& layout) { return static_cast<std::size_t>(layout.width) * layout.height * 3; }
+
+// Output rows are top first; the file's row r is picture row y.
+std::uint8_t* OutputRow(Picture& picture, const Layout& layout, std::int64_t fileRow)
+{
+    const std::int64_t y = layout.topDown ? fileRow : layout.height - 1 - fileRow;
+    return picture.Pixels.data() + static_cast<std::size_t>(y) * layout.width * 3;
+}
+
+// ---- uncompressed rows --------------------------------------------------------
+
+// Rows as they are stored, each padded to four bytes. A row cut short by the
+// end of the data keeps its complete pixels; the rest of the picture is
+// black.
+class RowsDecoder : public PixelDecoder {
+public:
+    RowsDecoder(const Prepared& prepared, Picture& picture)
+        : prepared(prepared), picture(picture), decodeRow(RowDecoderFor(prepared)), stride(Stride(prepared))
+    {
+        // Every byte is written below: the picture need not be cleared first.
+        picture = {prepared.layout.width, prepared.layout.height, ByteBuffer(PixelBytes(prepared.layout))};
+    }
+
+    std::size_t Decode(std::span<const std::uint8_t> bytes, bool last, Progress& progress) override
+    {
+        ByteCursor pixels(bytes);
+        for (; row < prepared.layout.height && pixels.Has(stride); ++row)
+            DecodeRow(pixels.Take(stride));
+        if (row == prepared.layout.height) {
+            progress = Progress::PictureComplete;
+            return pixels.Position();
+        }
+        if (!last) {
+            progress = Progress::MoreNeeded;
+            return pixels.Position();
+        }
+        for (; row < prepared.layout.height; ++row)
+            DecodeRow(pixels.TakeUpTo(stride));
+        progress = Progress::InputEnded;
+        return pixels.Position();
+    }
+
+private:
+    static std::size_t Stride(const Prepared& prepared)
+    {
+        const std::uint64_t rowBits = static_cast<std::uint64_t>(prepared.layout.width) * prepared.header.bitCount;
+        return static_cast<std::size_t>((rowBits + 31) / 32 * 4);
+    }
+
+    void DecodeRow(std::span<const std::uint8_t> stored)
+    {
+        std::uint8_t* out = OutputRow(picture, prepared.layout, row);
+        const std::size_t width = static_cast<std::size_t>(prepared.layout.width);
+        const std::size_t complete = std::min(width, stored.size() * 8 / prepared.header.bitCount);
+        if (complete > 0)
+            decodeRow(stored, complete, prepared, out);
+        std::memset(out + complete * 3, 0, (width - complete) * 3);
+    }
+
+    const Prepared& prepared;
+    Picture& picture;
+    const RowDecoder decodeRow;
+    const std::size_t stride;
+    std::int64_t row = 0; // the file's row, next to decode
+};
+
+// ---- run-length streams -------------------------------------------------------
+
+// Where an RLE8 or RLE4 stream writes: bottom-up, runs past the end of a
+// row cut there. Pixels the stream skips or never reaches stay black.
+class RunLengthCanvas {
+public:
+    RunLengthCanvas(const Prepared& prepared, Picture& picture) : prepared(prepared), picture(picture)
+    {
+        // Black to start with: what the stream skips stays so.
+        picture = {prepared.layout.width, prepared.layout.height, ZeroedBuffer(PixelBytes(prepared.layout))};
+        MoveTo(0, 0);
+    }
+
+    bool Done() const { return row >= prepared.layout.height; }
+    bool RowFull() const { return x >= prepared.layout.width; }
+    void Put(unsigned index)
+    {
+        Store3(line + x * 3, prepared.palette[index]);
+        ++x;
+    }
+    // A run of one colour, cut at the end of the row.
+    void Fill(unsigned index, unsigned count)
+    {
+        const std::int64_t end = std::min<std::int64_t>(x + count, prepared.layout.width);
+        for (const std::uint32_t colour = prepared.palette[index]; x < end; ++x)
+            Store3(line + x * 3, colour);
+    }
+    void NextLine() { MoveTo(0, row + 1); }
+    void Delta(unsigned dx, unsigned dy) { MoveTo(x + dx, row + dy); }
+
+private:
+    void MoveTo(std::int64_t toX, std::int64_t toRow)
+    {
+        x = toX;
+        row = toRow;
+        if (!Done())
+            line = OutputRow(picture, prepared.layout, row);
+    }
+
+    const Prepared& prepared;
+    Picture& picture;
+    std::int64_t x = 0;
+    std::int64_t row = 0;
+    std::uint8_t* line = nullptr;
+};
+
+class RunLengthDecoder : public PixelDecoder {
+public:
+    RunLengthDecoder(const Prepared& prepared, Picture& picture)
+        : fourBit(prepared.header.compression == Rle4), canvas(prepared, picture)
+    {
+    }
+
+    // Token by token; a token the bytes cut off is left for the next bytes,
+    // or, in the last bytes, decoded as far as it goes.
+    std::size_t Decode(std::span<const std::uint8_t> bytes, bool last, Progress& progress) override
+    {
+        ByteCursor stream(bytes);
+        while (!canvas.Done()) {
+            const std::size_t tokenStart = stream.Position();
+            const Token token = DecodeToken(stream, last);
+            if (token == Token::EndOfPicture)
+                break;
+            if (token == Token::CutOff) {
+                progress = last ? Progress::InputEnded : Progress::MoreNeeded;
+                return last ? bytes.size() : tokenStart;
+            }
+        }
+        progress = Progress::PictureComplete;
+        return stream.Position();
+    }
+
+private:
+    enum class Token { Decoded, EndOfPicture, CutOff };
+
+    Token DecodeToken(ByteCursor& stream, bool last)
+    {
+        if (!stream.Has(2))
+            return Token::CutOff;
+        const unsigned count = stream.U8();
+        const unsigned value = stream.U8();
+        if (count > 0 && !fourBit) { // a run of one value
+            canvas.Fill(value, count);
+        } else if (count > 0) { // RLE4: two alternating values
+            for (unsigned i = 0; i < count && !canvas.RowFull(); ++i)
+                canvas.Put(i % 2 == 0 ? value >> 4 : value & 0x0F);
+        } else if (value == 0) {
+            canvas.NextLine();
+        } else if (value == 1) {
+            return Token::EndOfPicture;
+        } else if (value == 2) {
+            if (!stream.Has(2))
+                return Token::CutOff;
+            const unsigned dx = stream.U8();
+            canvas.Delta(dx, stream.U8());
+        } else { // an absolute run of `value` pixels, padded to 16 bits
+            const std::size_t length = fourBit ? (value + 1) / 2 : value;
+            if (!last && !stream.Has(length + length % 2))
+                return Token::CutOff;
+            const auto literal = stream.TakeUpTo(length + length % 2);
+            const std::size_t available = std::min<std::size_t>(value, fourBit ? literal.size() * 2 : literal.size());
+            for (std::size_t i = 0; i < available && !canvas.RowFull(); ++i)
+                canvas.Put(fourBit ? (i % 2 == 0 ? literal[i / 2] >> 4 : literal[i / 2] & 0x0F) : literal[i]);
+            if (available < value)
+                return Token::CutOff;
+        }
+        return Token::Decoded;
+    }
+
+    const bool fourBit;
+    RunLengthCanvas canvas;
+};
+
+} // namespace
+
+const Depth* FindDepth(std::uint16_t bits)
+{
+    const DepthDecoder* found = FindDepthDecoder(bits);
+    return found ? &found->depth : nullptr;
+}
+
+std::unique_ptr<PixelDecoder> MakePixelDecoder(const Prepared& prepared, Picture& picture)
+{
+    if (prepared.RunLength())
+        return std::make_unique<RunLengthDecoder>(prepared, picture);
+    return std::make_unique<RowsDecoder>(prepared, picture);
+}
+
+} // namespace bmp
