@@ -96,7 +96,8 @@ public:
             kept = static_cast<std::size_t>(start + held - offset);
             if (kept >= least || start + held >= file.Size())
                 return {buffer.data() + (offset - start), kept};
-            std::memmove(buffer.data(), buffer.data() + (offset - start), kept);
+            if (kept > 0)
+                std::memmove(buffer.data(), buffer.data() + (offset - start), kept);
         }
         const std::size_t wanted = std::max(least, pieceBytes);
         if (buffer.size() < wanted)
