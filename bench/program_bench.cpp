@@ -130,7 +130,7 @@ int main(int argc, char* argv[])
         const std::string huge = LargePictureFolder(4096);
         CompareStartUp(display, "six 4096 x 4096 pictures", {{GreetingProgram}, huge, CaptionPattern},
                        {{FloorProgram, "4096"}, huge, "^greeting-floor$"}, 3, 0.35);
-        Run("rm -rf " + huge);
+        std::filesystem::remove_all(huge);
     }
 
     std::printf("Memory: peak resident set with six 1024 x 1024 pictures\n");
@@ -150,6 +150,6 @@ int main(int argc, char* argv[])
         std::printf("  resident after 1 min %ld KiB, after 10 min %ld KiB\n", atOne, atTen);
         Ratio("  growth from 1 to 10 minutes, MiB", (atTen - atOne) / 1024.0, 2.0);
     }
-    Run("rm -rf " + large);
+    std::filesystem::remove_all(large);
     return 0;
 }

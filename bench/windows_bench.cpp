@@ -52,7 +52,7 @@ void CompareStartUp(const Display& display, const std::string& build, const std:
 long StrippedBytes(const std::string& program, const std::string& triple)
 {
     const std::string copy = TemporaryFolder() + "/stripped.exe";
-    if (Run(triple + "-strip -o '" + copy + "' '" + program + "' && echo ok").output != "ok\n")
+    if (Run({triple + "-strip", "-o", copy, program}).exitCode != 0)
         return -1;
     struct stat status {};
     return stat(copy.c_str(), &status) == 0 ? static_cast<long>(status.st_size) : -1;

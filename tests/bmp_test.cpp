@@ -4,6 +4,7 @@
 #include "uTexture.h"
 
 #include "bmp_writer.h"
+#include "image.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -56,24 +57,6 @@ Bytes ReadBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-struct Ppm {
-    int width = 0, height = 0;
-    Bytes rgb;
-};
-
-Ppm ReadPpm(const fs::path& path)
-{
-    const Bytes bytes = ReadBytes(path);
-    std::istringstream header(std::string(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 64)));
-    std::string magic;
-    int maximum = 0;
-    Ppm ppm;
-    header >> magic >> ppm.width >> ppm.height >> maximum;
-    const size_t offset = static_cast<size_t>(header.tellg()) + 1;
-    ppm.rgb.assign(bytes.begin() + static_cast<long>(offset), bytes.end());
-    return ppm;
 }
 
 Bytes PixelsOf(const bmp::Picture& picture) { return Bytes(picture.Pixels.begin(), picture.Pixels.end()); }
@@ -182,7 +165,8 @@ TEST(BmpSuite, GoodFilesDecodeToTheExpectedPixels)
     for (const auto& entry : fs::directory_iterator(Suite / "good")) {
         const std::string name = entry.path().stem().string();
         SCOPED_TRACE(name);
-        const Ppm expected = ReadPpm(Suite / "expected" / (name + ".ppm"));
+        const auto expectedBytes = ReadBytes(Suite / "expected" / (name + ".ppm"));
+        const desktop::Image expected = desktop::ParsePpm(std::string(expectedBytes.begin(), expectedBytes.end()));
         bmp::Picture picture;
         ASSERT_NO_THROW(picture = bmp::Decode(bmp::ReadWholeFile(entry.path())));
         ASSERT_EQ(picture.Width, expected.width);

@@ -1,6 +1,7 @@
 // The greeting under long or rough use: many resizes, many minimise and
 // restore cycles, an error box left open, the X server going away.
 #include "greeting_run.h"
+#include "screen_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -23,26 +24,26 @@ bool EndsWithPaint(const Greeting& greeting)
 TEST(Endurance, ResizeStormLeavesTheCubeUndistortedAndMemoryFlat)
 {
     Greeting greeting(Desktop(), {.stopTicks = 0});
-    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    const std::string window = GreetingWindow();
     ASSERT_TRUE(Eventually([&] { return EndsWithPaint(greeting); }));
     // Warm up at the largest size of the storm, so that buffers the GL
     // driver keeps for the biggest frame are not counted as growth.
-    Desktop().Run("xdotool windowsize " + window + " 900 700");
+    Desktop().Run({"xdotool", "windowsize", window, "900", "700"});
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnResize end 0 0 900x700") > 0; }));
     ASSERT_TRUE(Eventually([&] { return EndsWithPaint(greeting); }));
     std::this_thread::sleep_for(200ms);
     const long before = greeting.Proc().ResidentKiB();
 
     std::mt19937 random(2012);
-    std::ostringstream storm;
+    std::vector<std::string> storm = {"xdotool"};
     for (int i = 0; i < 200; ++i) {
         // X has no window of zero width or height: its smallest is one pixel.
         const int width = i % 10 == 3 ? 1 : 1 + static_cast<int>(random() % 900);
         const int height = i % 10 == 7 ? 1 : 1 + static_cast<int>(random() % 700);
-        storm << "windowsize " << window << " " << width << " " << height << " ";
+        storm.insert(storm.end(), {"windowsize", window, std::to_string(width), std::to_string(height)});
         if (i % 20 == 19) {
-            Desktop().Run("xdotool " + storm.str());
-            storm.str("");
+            Desktop().Run(storm);
+            storm = {"xdotool"};
             std::this_thread::sleep_for(50ms);
         }
     }
@@ -50,7 +51,7 @@ TEST(Endurance, ResizeStormLeavesTheCubeUndistortedAndMemoryFlat)
 
     // The last size reported is the last one asked for, and a paint came
     // after it (under load, exposes from the storm may bring several).
-    Desktop().Run("xdotool windowsize " + window + " 400 400");
+    Desktop().Run({"xdotool", "windowsize", window, "400", "400"});
     std::vector<std::string> lines;
     ASSERT_TRUE(Eventually([&] {
         lines = greeting.Trace();
@@ -67,18 +68,7 @@ TEST(Endurance, ResizeStormLeavesTheCubeUndistortedAndMemoryFlat)
     const Image image = SteadyScreenshot(Desktop(), window);
     ASSERT_EQ(image.width, 400);
     ASSERT_EQ(image.height, 400);
-    int left = 400, right = -1, top = 400, bottom = -1;
-    for (int y = 0; y < 400; ++y)
-        for (int x = 0; x < 400; ++x)
-            if (Near(image.At(x, y), 255, 255, 255, 0)) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-    EXPECT_NEAR(left, 133, 2);
-    EXPECT_NEAR(top, 133, 2);
-    EXPECT_NEAR(right - left + 1, 133, 2);
-    EXPECT_NEAR(bottom - top + 1, 133, 2);
-    EXPECT_TRUE(IsSky(image.At(2, 2)));
+    ExpectFrontFaceInMiddleThird(image);
 
     const long after = greeting.Proc().ResidentKiB();
     std::printf("resident: %ld KiB before the storm, %ld KiB after\n", before, after);
@@ -88,11 +78,11 @@ TEST(Endurance, ResizeStormLeavesTheCubeUndistortedAndMemoryFlat)
 TEST(Endurance, FiftyMinimiseRestoreCyclesStopAndResumeDrawing)
 {
     Greeting greeting(Desktop());
-    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    const std::string window = GreetingWindow();
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 2; }));
     for (int cycle = 0; cycle < 50; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
-        Desktop().Run("xdotool windowminimize " + window);
+        Desktop().Run({"xdotool", "windowminimize", window});
         ASSERT_TRUE(Eventually([&] { return !WindowExists(Desktop(), CaptionPattern); }, 5s));
         std::this_thread::sleep_for(60ms); // a paint already queued may still land
         const size_t paints = greeting.Count("OnPaint");
@@ -100,7 +90,7 @@ TEST(Endurance, FiftyMinimiseRestoreCyclesStopAndResumeDrawing)
         ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") >= ticks + 3; }, 5s)) << "the timer stopped";
         EXPECT_EQ(greeting.Count("OnPaint"), paints) << "drew while minimised";
 
-        Desktop().Run("xdotool windowactivate " + window);
+        Desktop().Run({"xdotool", "windowactivate", window});
         ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > paints / 2 + 1; }, 5s)) << "no paint after restoring";
     }
     EXPECT_EQ(greeting.Count("OnResize"), 2u) << "only the first show and the frame fitting resize";
@@ -123,8 +113,8 @@ TEST(Endurance, AnErrorBoxLeftOpenKeepsTheTicksComing)
     EXPECT_LE(ticks, 201u);
     EXPECT_EQ(greeting.Count("OnPaint"), 0u) << "nothing drawn before the window shows";
 
-    Desktop().Run("xdotool windowactivate --sync " + box + " key Return");
-    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    Desktop().Run({"xdotool", "windowactivate", "--sync", box, "key", "Return"});
+    const std::string window = GreetingWindow();
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 5; }));
     // The first frame shows the angles all the ticks so far have reached.

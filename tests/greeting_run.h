@@ -3,6 +3,7 @@
 #include "desktop.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -34,12 +35,22 @@ inline const Display& Desktop()
     return display;
 }
 
+// The greeting's window on the test program's display (or another), once
+// it is shown; empty when it is not within 10 s.
+inline std::string GreetingWindow(const Display& display = Desktop())
+{
+    return WaitForWindow(display, CaptionPattern);
+}
+
+// Where the description puts the outer frame: 242,164, 380 x 324.
+inline constexpr Rect DescribedFrame{242, 164, 380, 324};
+
 // A folder whose images/1.bmp to 6.bmp are empty files: they load as 0 x 0
 // pictures, so every face is plain white.
 inline std::string FolderWithEmptyPictures()
 {
     const std::string folder = TemporaryFolder();
-    Run("mkdir -p " + folder + "/images");
+    std::filesystem::create_directories(folder + "/images");
     for (int k = 1; k <= 6; ++k)
         std::ofstream(folder + "/images/" + std::to_string(k) + ".bmp");
     return folder;
@@ -48,7 +59,7 @@ inline std::string FolderWithEmptyPictures()
 class Greeting {
 public:
     Greeting(const Display& display, GreetingOptions options = {}) : Greeting({{"DISPLAY", display.Name()}}, options) {}
-    Greeting(const Compositor& compositor, GreetingOptions options = {}) : Greeting(compositor.Environment(), options) {}
+    Greeting(const Compositor& compositor, GreetingOptions options = {}) : Greeting(compositor.ProgramEnvironment(), options) {}
 
     // desktopEnvironment: what puts it on a desktop; options.env may override it.
     Greeting(const std::map<std::string, std::string>& desktopEnvironment, GreetingOptions options)
@@ -139,8 +150,8 @@ inline std::string CopyFromBox(const Display& display, const std::string& box, c
 {
     std::string copied;
     Eventually([&] {
-        display.Run("xdotool windowactivate --sync " + box + " key ctrl+c");
-        copied = display.Run("xclip -o -selection clipboard").output;
+        display.Run({"xdotool", "windowactivate", "--sync", box, "key", "ctrl+c"});
+        copied = display.Run({"xclip", "-o", "-selection", "clipboard"}).output;
         return !copied.empty() && copied.find(expected) != std::string::npos;
     }, 5s);
     return copied;

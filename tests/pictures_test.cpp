@@ -19,7 +19,7 @@ template <class Expected>
 void ExpectFacesAfterTicks(const std::string& folder, int ticks, Expected expected, int mustSee)
 {
     Greeting greeting(Desktop(), {.stopTicks = ticks, .folder = folder});
-    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    const std::string window = GreetingWindow();
     ASSERT_FALSE(window.empty()) << greeting.Proc().Stderr();
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") == size_t(ticks); }));
     ASSERT_TRUE(Eventually([&] { return greeting.Trace().back().rfind("OnPaint end", 0) == 0; }));
@@ -70,9 +70,9 @@ TEST(Pictures, AMissingPictureIsReportedOnceAndTheFacesBeforeItStillShow)
 
     const std::string copied = CopyFromBox(Desktop(), box);
     EXPECT_EQ(copied, "Cannot open file \"" + folder + "/images/3.bmp\". No such file or directory.");
-    Desktop().Run("xdotool windowactivate --sync " + box + " key Return");
+    Desktop().Run({"xdotool", "windowactivate", "--sync", box, "key", "Return"});
 
-    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    const std::string window = GreetingWindow();
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") == 45; }));
     std::this_thread::sleep_for(300ms);
@@ -94,8 +94,8 @@ TEST(Pictures, WithoutAnImagesFolderTheBoxNamesTheFirstPictureAndAWhiteCubeTurns
     ASSERT_FALSE(box.empty());
     const std::string copied = CopyFromBox(Desktop(), box);
     EXPECT_EQ(copied, "Cannot open file \"" + folder + "/images/1.bmp\". No such file or directory.");
-    Desktop().Run("xdotool windowactivate --sync " + box + " key Return");
-    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    Desktop().Run({"xdotool", "windowactivate", "--sync", box, "key", "Return"});
+    const std::string window = GreetingWindow();
     ASSERT_FALSE(window.empty());
     const size_t paints = greeting.Count("OnPaint end");
     EXPECT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > paints + 5; })) << "the cube turns";
@@ -113,7 +113,7 @@ TEST(Pictures, TheBoxSpeaksTheUsersLanguageWhateverTheLocalesCharacterSet)
         EXPECT_EQ(CopyFromBox(Desktop(), box, "Cannot"),
                   "Cannot open file \"" + folder + "/images/1.bmp\". Нет такого файла или каталога.")
             << locale;
-        Desktop().Run("xdotool windowactivate --sync " + box + " key Return");
+        Desktop().Run({"xdotool", "windowactivate", "--sync", box, "key", "Return"});
         EXPECT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 0; })) << locale;
         std::filesystem::remove_all(folder);
     }
@@ -123,7 +123,7 @@ TEST(Pictures, TheBoxSpeaksTheUsersLanguageWhateverTheLocalesCharacterSet)
 TEST(Pictures, TheDefaultPicturesGreetOutOfTheBox)
 {
     Greeting greeting(Desktop(), {.probe = false, .folder = BuildDir() + "/greeting-folder"});
-    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    const std::string window = GreetingWindow();
     ASSERT_FALSE(window.empty());
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(WindowExists(Desktop(), "^greeting$")) << "an error box";

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testsupport {
 
@@ -70,9 +71,20 @@ inline std::string ReadFileText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A text file's lines.
+inline std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 struct CommandResult {
     int exitCode = -1;
     std::string output;
+    std::string errors; // what it wrote to its standard error, where kept
 };
 
 // Runs a command with sh, reading what it writes to its standard output.

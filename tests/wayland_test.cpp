@@ -52,7 +52,7 @@ TEST(Wayland, WestonShowsTheTexturedCubeTurningAtSixtyDegreesASecond)
     const Compositor weston(Compositor::Kind::Weston);
     Greeting greeting(weston, {.folder = BuildDir() + "/greeting-folder"});
     ASSERT_TRUE(Eventually([&] { return Painted(greeting, 3); })) << greeting.Proc().Stderr();
-    EXPECT_EQ(weston.Run("xdotool search --name \"^C \"").output, "") << "an X window, not a Wayland one";
+    EXPECT_EQ(weston.Run({"xdotool", "search", "--name", "^C "}).output, "") << "an X window, not a Wayland one";
 
     // Qt draws the title bar: the client area is the outer 380 x 324 less it.
     const Image first = ExpectPicturesTurning(weston, greeting);
@@ -95,7 +95,7 @@ TEST(Wayland, WithoutAnImagesFolderTheBoxComesFirstThenTheWhiteCubeTurns)
     EXPECT_EQ(greeting.Count("OnPaint"), 0u);
     EXPECT_EQ(BoxOf(weston.Screenshot(), IsSky).width, 0) << "the window came before the box";
 
-    weston.Run("xdotool key Return");
+    weston.Run({"xdotool", "key", "Return"});
     ASSERT_TRUE(Eventually([&] { return Painted(greeting); })) << "the box was not dismissed";
     const size_t paints = greeting.Count("OnPaint end");
     EXPECT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > paints + 5; })) << "the cube does not turn";
@@ -122,8 +122,8 @@ TEST(Wayland, WestonTitleBarCloseButtonExitsWithZeroAfterOneDestroy)
     // a pointer only from the time it enters) and rests on the button
     // before the click, as a hand's would; a click that only brought the
     // window to the front is given again.
-    const std::string click = "xdotool mousemove 1500 1100 sleep 0.2 mousemove " + std::to_string(x) + " " +
-                              std::to_string(y) + " sleep 0.3 click 1";
+    const std::vector<std::string> click = {"xdotool", "mousemove", "1500", "1100", "sleep", "0.2", "mousemove",
+                                            std::to_string(x), std::to_string(y), "sleep", "0.3", "click", "1"};
     for (int attempt = 0; attempt < 3 && greeting.Proc().Running(); ++attempt) {
         weston.Run(click);
         greeting.Proc().Wait(2s);
@@ -141,7 +141,7 @@ TEST(Wayland, SwayShowsTheTexturedCubeTurningAndClosesOnRequest)
     EXPECT_GT(client.width, 1000);
     EXPECT_GT(client.height, 700);
 
-    sway.Run("swaymsg kill");
+    sway.Run({"swaymsg", "kill"});
     ExpectClosedOnceWithZero(greeting);
 }
 

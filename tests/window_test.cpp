@@ -18,7 +18,7 @@ bool HasLine(const Greeting& greeting, const std::string& prefix) { return greet
 
 void Resize(const std::string& window, int width, int height)
 {
-    Desktop().Run("xdotool windowsize " + window + " " + std::to_string(width) + " " + std::to_string(height));
+    Desktop().Run({"xdotool", "windowsize", window, std::to_string(width), std::to_string(height)});
 }
 
 } // namespace
@@ -26,7 +26,7 @@ void Resize(const std::string& window, int width, int height)
 TEST(Window, OpensWithItsCaptionBoundsNameAndIcon)
 {
     Greeting greeting(Desktop(), {.probe = false});
-    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    const std::string window = GreetingWindow();
     ASSERT_FALSE(window.empty()) << greeting.Proc().Stderr();
 
     EXPECT_EQ(Property(Desktop(), window, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"" + std::string(Caption) + "\"\n");
@@ -36,10 +36,7 @@ TEST(Window, OpensWithItsCaptionBoundsNameAndIcon)
     EXPECT_EQ(Property(Desktop(), window, "WM_CLASS"), "WM_CLASS(STRING) = \"greeting\", \"greeting\"\n");
 
     Rect frame;
-    EXPECT_TRUE(Eventually([&] {
-        frame = FrameGeometry(Desktop(), window);
-        return frame.x == 242 && frame.y == 164 && frame.width == 380 && frame.height == 324;
-    }, 5s)) << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
+    EXPECT_TRUE(Eventually([&] { return (frame = FrameGeometry(Desktop(), window)) == DescribedFrame; }, 5s)) << frame;
 
     const std::string icon = Property(Desktop(), window, "_NET_WM_ICON");
     EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon.substr(0, 200);
@@ -52,7 +49,7 @@ TEST(Window, OpensWithItsCaptionBoundsNameAndIcon)
 TEST(Window, FirstFrameShowsOnlyTheFrontFaceOnSkyBlue)
 {
     Greeting greeting(Desktop(), {.stopTicks = 0});
-    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    const std::string window = GreetingWindow();
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnPaint end"); }));
     ExpectFrontFaceInMiddleThird(SteadyScreenshot(Desktop(), window));
@@ -108,19 +105,15 @@ TEST(Window, WithoutAWindowManagerTheClientAreaIsTheWholeBounds)
 {
     const Display bare(false);
     Greeting greeting(bare, {.probe = false});
-    const std::string window = WaitForWindow(bare, CaptionPattern);
-    ASSERT_FALSE(window.empty()) << greeting.Proc().Stderr() << bare.Run("xwininfo -root -tree").output;
-    const Rect client = ClientGeometry(bare, window);
-    EXPECT_EQ(client.x, 242);
-    EXPECT_EQ(client.y, 164);
-    EXPECT_EQ(client.width, 380);
-    EXPECT_EQ(client.height, 324);
+    const std::string window = GreetingWindow(bare);
+    ASSERT_FALSE(window.empty()) << greeting.Proc().Stderr() << bare.Run({"xwininfo", "-root", "-tree"}).output;
+    EXPECT_EQ(ClientGeometry(bare, window), DescribedFrame);
 }
 
 TEST(Window, SquareClientShowsTheCubeUndistorted)
 {
     Greeting greeting(Desktop(), {.stopTicks = 0});
-    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    const std::string window = GreetingWindow();
     ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnPaint end"); }));
     Resize(window, 300, 300);
     ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnResize end 0 0 300x300"); }));
@@ -135,7 +128,7 @@ TEST(Window, SquareClientShowsTheCubeUndistorted)
 TEST(Window, ClientWithoutHeightNeitherCrashesNorLeavesGarbage)
 {
     Greeting greeting(Desktop(), {.stopTicks = 0});
-    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    const std::string window = GreetingWindow();
     ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnPaint end"); }));
     // X has no zero-sized windows; the smallest client is one pixel high.
     Resize(window, 300, 1);
@@ -151,10 +144,10 @@ TEST(Window, ClientWithoutHeightNeitherCrashesNorLeavesGarbage)
 TEST(Window, MinimisingStopsDrawingTheTimerGoesOnAndRestoringResumes)
 {
     Greeting greeting(Desktop());
-    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    const std::string window = GreetingWindow();
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 3; }));
 
-    Desktop().Run("xdotool windowminimize " + window);
+    Desktop().Run({"xdotool", "windowminimize", window});
     ASSERT_TRUE(Eventually([&] { return !WindowExists(Desktop(), CaptionPattern); }));
     std::this_thread::sleep_for(200ms); // a paint already under way may finish
     const size_t seen = greeting.Trace().size();
@@ -164,7 +157,7 @@ TEST(Window, MinimisingStopsDrawingTheTimerGoesOnAndRestoringResumes)
         EXPECT_EQ(whileHidden[i].rfind("OnTimer", 0), 0u) << whileHidden[i];
     ASSERT_TRUE(greeting.Proc().Running());
 
-    Desktop().Run("xdotool windowactivate " + window);
+    Desktop().Run({"xdotool", "windowactivate", window});
     ASSERT_TRUE(Eventually([&] {
         const auto lines = greeting.Trace();
         return std::any_of(lines.begin() + whileHidden.size(), lines.end(),
@@ -196,7 +189,7 @@ TEST(WindowManager, StartMaximisedByARuleStaysMaximised)
     const RuledDesktop ruled("<maximized>yes</maximized>");
     const Display& desktop = *ruled.display;
     Greeting greeting(desktop, {.stopTicks = 0});
-    const std::string window = WaitForWindow(desktop, CaptionPattern);
+    const std::string window = GreetingWindow(desktop);
     ASSERT_FALSE(window.empty()) << greeting.Proc().Stderr();
     ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnPaint end"); }));
     std::this_thread::sleep_for(500ms); // time for a fitting that would undo it
@@ -219,20 +212,17 @@ TEST(WindowManager, StartMinimisedByARuleShowsTheBoundsOnRestore)
     Greeting greeting(desktop);
     std::string window;
     ASSERT_TRUE(Eventually([&] {
-        window = desktop.Run("xdotool search --name \"" + std::string(CaptionPattern) + "\" | head -n 1").output;
+        const std::vector<std::string> windows = FindWindows(desktop, CaptionPattern);
+        window = windows.empty() ? "" : windows.front();
         return !window.empty() && greeting.Count("OnTimer end") >= 10;
     })) << greeting.Proc().Stderr();
-    window.erase(window.find_last_not_of('\n') + 1);
     EXPECT_FALSE(WindowExists(desktop, CaptionPattern)) << "shown although the rule starts it minimised";
     EXPECT_EQ(greeting.Count("OnPaint"), 0u);
 
-    desktop.Run("xdotool windowactivate " + window);
-    ASSERT_FALSE(WaitForWindow(desktop, CaptionPattern).empty());
+    desktop.Run({"xdotool", "windowactivate", window});
+    ASSERT_FALSE(GreetingWindow(desktop).empty());
     Rect frame;
-    EXPECT_TRUE(Eventually([&] {
-        frame = FrameGeometry(desktop, window);
-        return frame.x == 242 && frame.y == 164 && frame.width == 380 && frame.height == 324;
-    }, 5s)) << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
+    EXPECT_TRUE(Eventually([&] { return (frame = FrameGeometry(desktop, window)) == DescribedFrame; }, 5s)) << frame;
     ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnPaint end"); }));
     const Image image = SteadyScreenshot(desktop, window);
     ASSERT_GT(image.width, 2);
@@ -242,18 +232,18 @@ TEST(WindowManager, StartMinimisedByARuleShowsTheBoundsOnRestore)
 TEST(Window, ClosingRunsTheDestroyHandlerOnceAndExitsWithZero)
 {
     Greeting greeting(Desktop());
-    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    const std::string window = GreetingWindow();
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 3; }));
-    Desktop().Run("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4");
+    Desktop().Run({"xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
     ExpectClosedOnceWithZero(greeting);
 }
 
 TEST(Window, DestroyedByAnotherClientItEndsAsACloseDoes)
 {
     Greeting greeting(Desktop());
-    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    const std::string window = GreetingWindow();
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 3; }));
-    Desktop().Run("xdotool windowclose " + window);
+    Desktop().Run({"xdotool", "windowclose", window});
     const auto exitCode = greeting.Proc().Wait(10s);
     ASSERT_TRUE(exitCode.has_value()) << "runs on without its window";
     EXPECT_EQ(*exitCode, 0) << greeting.Proc().Stderr();
@@ -266,8 +256,8 @@ TEST(Window, AnErrorBoxDestroyedByAnotherClientCountsAsDismissed)
     Greeting greeting(Desktop(), {.folder = TemporaryFolder()});
     const std::string box = WaitForWindow(Desktop(), "^greeting-probe$");
     ASSERT_FALSE(box.empty());
-    Desktop().Run("xdotool windowclose " + box);
-    EXPECT_FALSE(WaitForWindow(Desktop(), CaptionPattern).empty()) << "the window never opened";
+    Desktop().Run({"xdotool", "windowclose", box});
+    EXPECT_FALSE(GreetingWindow().empty()) << "the window never opened";
     EXPECT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 3; }));
     EXPECT_TRUE(greeting.Proc().Running());
 }
@@ -285,7 +275,7 @@ TEST(Window, ExceptionFromAHandlerIsShownAndTheLoopGoesOn)
     const std::string copied = CopyFromBox(Desktop(), box, "Probe");
     EXPECT_EQ(copied, "Probe failure at tick 5.");
 
-    Desktop().Run("xdotool windowactivate --sync " + box + " key Return");
+    Desktop().Run({"xdotool", "windowactivate", "--sync", box, "key", "Return"});
     ASSERT_TRUE(Eventually([&] { return !WindowExists(Desktop(), "^greeting-probe$"); }));
     const size_t ticksAfterBox = greeting.Count("OnTimer end");
     EXPECT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") > ticksAfterBox + 5; }));
@@ -322,7 +312,7 @@ TEST(Window, TimerThatCannotStartEndsWithApplicationError)
     EXPECT_NE(copied.find("Error reading Timer1.OnTimer: Not enough timers available."), std::string::npos) << copied;
     EXPECT_FALSE(WindowExists(Desktop(), CaptionPattern));
 
-    Desktop().Run("xdotool windowactivate --sync " + box + " key Return");
+    Desktop().Run({"xdotool", "windowactivate", "--sync", box, "key", "Return"});
     const auto exitCode = greeting.Proc().Wait(10s);
     ASSERT_TRUE(exitCode.has_value());
     EXPECT_EQ(*exitCode, 1);
@@ -333,7 +323,7 @@ TEST(Window, TimerThatCannotStartEndsWithApplicationError)
 TEST(Window, ScaledDesktopStillMapsTheViewOntoTheWholeClientArea)
 {
     Greeting greeting(Desktop(), {.stopTicks = 0, .env = {{"QT_SCALE_FACTOR", "2"}}});
-    const std::string window = WaitForWindow(Desktop(), CaptionPattern);
+    const std::string window = GreetingWindow();
     ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnPaint end"); }));
     const Image image = SteadyScreenshot(Desktop(), window);
     EXPECT_GT(image.width, 600) << "the client area is in device pixels";
@@ -393,7 +383,7 @@ TEST(Environment, AFullDiskUnderTheCacheFolderDoesNotEndTheGreeting)
         Process process({"/usr/bin/unshare", "-rm", "sh", "-c", std::string(c.setup) + "exec \"$1\"", cache, greeting},
                         {{"DISPLAY", Desktop().Name()}, {"XDG_CACHE_HOME", cache}, {"MESA_SHADER_CACHE_DISABLE", "\x01"}},
                         BuildDir() + "/greeting-folder");
-        ASSERT_FALSE(WaitForWindow(Desktop(), CaptionPattern).empty()) << c.disk << ": " << process.Stderr();
+        ASSERT_FALSE(GreetingWindow().empty()) << c.disk << ": " << process.Stderr();
         std::this_thread::sleep_for(1500ms);
         EXPECT_TRUE(process.Running()) << c.disk << ": " << process.Stderr();
         process.Kill();
@@ -410,7 +400,7 @@ TEST(Environment, DisplayWithoutGLXStillOpensTheWindow)
     const Display plain(true, {"-extension", "GLX"});
     for (const char* integration : {"none", "\x01"}) {
         Greeting greeting(plain, {.stopTicks = 0, .env = {{"QT_XCB_GL_INTEGRATION", integration}}});
-        const std::string window = WaitForWindow(plain, CaptionPattern);
+        const std::string window = GreetingWindow(plain);
         ASSERT_FALSE(window.empty()) << greeting.Proc().Stderr();
         std::this_thread::sleep_for(500ms);
         EXPECT_TRUE(greeting.Proc().Running()) << greeting.Proc().Stderr();
@@ -423,7 +413,7 @@ TEST(Environment, DisplayWithoutGLXStillOpensTheWindow)
             EXPECT_TRUE(Near(image.At(image.width / 2, image.height / 2), first[0], first[1], first[2], 0));
             EXPECT_GT(first[0] + first[1] + first[2], 0) << "background left black";
         }
-        plain.Run("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4");
+        plain.Run({"xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
         EXPECT_EQ(greeting.Proc().Wait(10s), std::optional<int>(0));
     }
 }

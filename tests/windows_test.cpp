@@ -146,7 +146,7 @@ void Post(const WindowsWindow& window, const std::string& what)
 void PressReturnIn(const std::string& boxTitle)
 {
     const std::string box = WaitForWindow(Screen(), "^" + boxTitle + "$");
-    Screen().Run("xdotool windowfocus --sync " + box + " key Return");
+    Screen().Run({"xdotool", "windowfocus", "--sync", box, "key", "Return"});
 }
 
 Image ClientArea(const WindowsWindow& window) { return Crop(ScreenOf(Screen()), window.client); }
@@ -220,17 +220,10 @@ TEST(Windows, OpensWhereItIsToldWithItsCaptionAndTheTexturedCube)
     ASSERT_TRUE(Eventually([&] { return Painted(greeting); }));
 
     // Windows places the outer frame exactly, and so does Wine's X window.
-    EXPECT_EQ(form->frame.x, 242);
-    EXPECT_EQ(form->frame.y, 164);
-    EXPECT_EQ(form->frame.width, 380);
-    EXPECT_EQ(form->frame.height, 324);
-    const std::string window = WaitForWindow(Screen(), CaptionPattern);
+    EXPECT_EQ(form->frame, DescribedFrame);
+    const std::string window = GreetingWindow(Screen());
     ASSERT_FALSE(window.empty());
-    const Rect onX = ClientGeometry(Screen(), window);
-    EXPECT_EQ(onX.x, 242);
-    EXPECT_EQ(onX.y, 164);
-    EXPECT_EQ(onX.width, 380);
-    EXPECT_EQ(onX.height, 324);
+    EXPECT_EQ(ClientGeometry(Screen(), window), DescribedFrame);
     EXPECT_EQ(form->title, Caption);
     EXPECT_EQ(Property(Screen(), window, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"" + std::string(Caption) + "\"\n");
     EXPECT_NE(Property(Screen(), window, "_NET_WM_ICON").find("Icon (32 x 32)"), std::string::npos);
@@ -357,8 +350,7 @@ TEST(Windows, MinimisingStopsDrawingTheTimerGoesOnAndRestoringResumes)
     Post(*application, "restore");
     const auto restored = WaitForForm();
     ASSERT_TRUE(restored);
-    EXPECT_EQ(restored->frame.width, 380);
-    EXPECT_EQ(restored->frame.height, 324);
+    EXPECT_EQ(restored->frame, DescribedFrame);
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end", whileHidden.size()) > 0; }));
     const auto lines = greeting.Trace();
     for (size_t i = seen; i < lines.size(); ++i)
@@ -397,10 +389,7 @@ TEST(Windows, ShowCommandSevenStartsMinimisedAndPaintsNothingUntilRestored)
     Post(*application, "restore");
     const auto form = WaitForForm();
     ASSERT_TRUE(form);
-    EXPECT_EQ(form->frame.x, 242);
-    EXPECT_EQ(form->frame.y, 164);
-    EXPECT_EQ(form->frame.width, 380);
-    EXPECT_EQ(form->frame.height, 324);
+    EXPECT_EQ(form->frame, DescribedFrame);
     EXPECT_TRUE(Eventually([&] { return Painted(greeting); })) << "nothing painted after restoring";
     Post(*form, "close");
     ExpectClosedOnceWithZero(greeting);
@@ -510,8 +499,7 @@ std::vector<std::string> FilesUnder(const std::string& folder)
 TEST(Windows, TheZipHoldsTheProgramsThePicturesAndHowToUseThem)
 {
     const std::string folder = TemporaryFolder();
-    ASSERT_EQ(desktop::Run("cd '" + folder + "' && unzip -q '" + InWindowsBuild("greeting-1.0-win64.zip") + "' && echo ok").output,
-              "ok\n");
+    ASSERT_EQ(desktop::Run({"unzip", "-q", InWindowsBuild("greeting-1.0-win64.zip"), "-d", folder}).exitCode, 0);
     const std::string unzipped = folder + "/greeting-1.0-win64";
     EXPECT_EQ(FilesUnder(unzipped), (std::vector<std::string>{"README.txt", "greeting-check.exe", "greeting.exe", "images/1.bmp",
                                                "images/2.bmp", "images/3.bmp", "images/4.bmp", "images/5.bmp",

@@ -1,9 +1,5 @@
 #include "wine.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <stdexcept>
 
@@ -22,20 +18,6 @@ std::map<std::string, std::string> BaseEnvironment(const std::string& prefix, co
             {"LANGUAGE", "\x01"}};
 }
 
-int RunToEnd(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-             const std::string& folder = "", const std::string& outputPath = "")
-{
-    const int pid = Spawn(argv, {.env = env, .workingDirectory = folder, .inChild = [&] {
-                                     if (outputPath.empty())
-                                         return true;
-                                     const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-                                     return out >= 0 && dup2(out, 1) == 1;
-                                 }});
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 } // namespace
 
 Wine& Wine::Shared()
@@ -48,7 +30,7 @@ Wine::Wine() : prefix(TemporaryFolder() + "/prefix"), serverFolder(TemporaryFold
 {
     auto env = BaseEnvironment(prefix, serverFolder);
     env["DISPLAY"] = "\x01";
-    if (RunToEnd({"wineboot", "-i"}, env) != 0 || RunToEnd({"wineserver", "-w"}, env) != 0)
+    if (desktop::Run({"wineboot", "-i"}, env).exitCode != 0 || desktop::Run({"wineserver", "-w"}, env).exitCode != 0)
         throw std::runtime_error("cannot make a Wine prefix");
     // Debian's Wine does not find its own fonts: without them a frame's
     // buttons show as letters.
@@ -57,23 +39,23 @@ Wine::Wine() : prefix(TemporaryFolder() + "/prefix"), serverFolder(TemporaryFold
         if (font.path().extension() == ".ttf")
             std::filesystem::copy_file(font.path(), fonts / font.path().filename(),
                                        std::filesystem::copy_options::overwrite_existing);
-    if (RunToEnd({"wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N", "/f"}, env,
-                 "", "/dev/null") != 0)
+    if (desktop::Run({"wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N", "/f"}, env)
+            .exitCode != 0)
         throw std::runtime_error("cannot set up the Wine prefix");
     // Wine's desktop process, started by the steps above without a
     // display, would stay without one: all of it ends here, and one server
     // is kept for the whole run, so that every program starts in well under
     // a second.
-    RunToEnd({"wineserver", "-k"}, env);
-    RunToEnd({"wineserver", "-w"}, env);
-    RunToEnd({"wineserver", "-p"}, env);
+    desktop::Run({"wineserver", "-k"}, env);
+    desktop::Run({"wineserver", "-w"}, env);
+    desktop::Run({"wineserver", "-p"}, env);
 }
 
 Wine::~Wine()
 {
     const auto env = BaseEnvironment(prefix, serverFolder);
-    RunToEnd({"wineserver", "-k"}, env);
-    RunToEnd({"wineserver", "-w"}, env);
+    desktop::Run({"wineserver", "-k"}, env);
+    desktop::Run({"wineserver", "-w"}, env);
     std::error_code ignored;
     std::filesystem::remove_all(prefix, ignored);
     std::filesystem::remove_all(serverFolder, ignored);
@@ -108,12 +90,7 @@ CommandResult Wine::Run(const Display& display, const std::vector<std::string>& 
     auto env = Environment(display);
     for (const auto& [key, value] : extra)
         env[key] = value;
-    const std::string output = TemporaryFolder() + "/output";
-    CommandResult result;
-    result.exitCode = RunToEnd(argv, env, folder, output);
-    result.output = ReadFileText(output);
-    std::filesystem::remove_all(std::filesystem::path(output).parent_path());
-    return result;
+    return desktop::Run(argv, env, folder);
 }
 
 } // namespace desktop
