@@ -16,7 +16,9 @@ if dpkg-query -W -f='${Status}' greeting 2>/dev/null | grep -q "ok installed"; t
   exit 1
 fi
 
-work="$(mktemp -d)"
+# The user reads and writes here, so it is made in /tmp, which every user
+# may pass through, whatever TMPDIR says (a private one is mode 0700).
+work="$(mktemp -d /tmp/greeting-package-XXXXXX)"
 chmod 755 "$work"
 pids=()
 # Ends what the test started; whatever has not gone after 5 s is killed.

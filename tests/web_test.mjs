@@ -2,7 +2,8 @@
 // at the way a person would: screenshots, the dialog, a click on OK. The
 // page is the test build (greeting-probe), served as greeting.html; its
 // query sets the observer: stop the timer after N ticks, and trace every
-// handler into /trace of the page's file system.
+// handler into /trace of the page's file system (its fields: event, begin
+// or end, the two angles, the canvas's size, the program's time in ms).
 //
 //   node --experimental-websocket --test tests/web_test.mjs   (GREETING_WEB_DIR: the built page)
 import { test } from 'node:test';
@@ -155,6 +156,14 @@ test('the cube turns under the dialog, whose text can be selected', async t => {
   const { server, browser, trace, dialog, openDialog } = await openGreeting(t, { files: {} }); // no pictures at all
   const shown = await openDialog();
   assert.equal(shown.text, `Cannot open file "${server.origin}/images/1.bmp". Not Found.`);
+  // The error sign beside the text: red, with a white cross.
+  const [iconX, iconY, iconWidth] = await browser.evaluate(`(() => { const r = document.querySelector('#message .icon').getBoundingClientRect();
+                                                                    return [r.x, r.y + r.height / 2, r.width]; })()`);
+  assert.ok(iconWidth >= 24, 'no error sign in the dialog');
+  const sign = await browser.screenshot();
+  const red = sign.at(Math.round(iconX + iconWidth * 0.15), Math.round(iconY));
+  assert.ok(red[0] > 180 && red[1] < 90 && red[2] < 90, `the error sign's edge is ${red}`);
+  assert.ok(isWhite(sign.at(Math.round(iconX + iconWidth / 2), Math.round(iconY))), 'the cross at its middle');
   const before = count(await trace(), 'OnTimer end');
   await eventually(async () => count(await trace(), 'OnTimer end') >= before + 5, 'five more ticks');
   assert.ok((await dialog()).open, 'the dialog stays open while the cube turns');
@@ -181,7 +190,7 @@ test('the canvas fills the page, and the picture stretches with it', async t => 
   await browser.resize(300, 500);
   await eventually(async () => {
     const lines = await trace();
-    const resized = lines.findIndex(line => line.startsWith('OnResize begin') && line.endsWith(' 300x500'));
+    const resized = lines.findIndex(line => line.startsWith('OnResize begin') && fields(line)[4] === '300x500');
     return resized >= 0 && lines.slice(resized).some(line => line.startsWith('OnPaint end'));
   }, 'a resize to 300 x 500 and a paint after it');
   shot = await browser.screenshot();
@@ -196,7 +205,7 @@ test('without WebGL the page shows its background colour, and the program goes o
                 "addEventListener('unhandledrejection', e => pageErrors.push(String(e.reason)));",
   });
   const lines = await afterTicks(3);
-  assert.ok(lines.includes('OnCreate end 0 0 380x324'), 'FormCreate ran to its end');
+  assert.ok(lines.some(line => fields(line).slice(0, 5).join(' ') === 'OnCreate end 0 0 380x324'), 'FormCreate ran to its end');
   assert.deepEqual(await browser.evaluate('pageErrors'), []);
   const background = (await browser.evaluate(`getComputedStyle(document.getElementById('canvas')).backgroundColor`))
     .match(/\d+/g).slice(0, 3).map(Number);

@@ -34,6 +34,9 @@ TEST(Window, OpensWithItsCaptionBoundsNameAndIcon)
     // The old property too, for window managers and tools that read only it.
     EXPECT_EQ(Property(Desktop(), window, "WM_NAME"), "WM_NAME(COMPOUND_TEXT) = \"" + std::string(Caption) + "\"\n");
     EXPECT_EQ(Property(Desktop(), window, "WM_CLASS"), "WM_CLASS(STRING) = \"greeting\", \"greeting\"\n");
+    // Task bars and icon boxes show the application's title, not the caption.
+    EXPECT_EQ(Property(Desktop(), window, "WM_ICON_NAME"), "WM_ICON_NAME(STRING) = \"greeting\"\n");
+    EXPECT_EQ(Property(Desktop(), window, "_NET_WM_ICON_NAME"), "_NET_WM_ICON_NAME(UTF8_STRING) = \"greeting\"\n");
 
     Rect frame;
     EXPECT_TRUE(Eventually([&] { return (frame = FrameGeometry(Desktop(), window)) == DescribedFrame; }, 5s)) << frame;

@@ -22,6 +22,9 @@ public:
     void Terminate();
 
     bool ShuttingDown() const { return shuttingDown; }
+    // The program's name, as the error box's caption and the task bar show
+    // it.
+    const std::string& Title() const { return title; }
     // The first form created, which ends the program when it is closed.
     TForm* MainForm() const { return forms.empty() ? nullptr : forms.front().get(); }
 

@@ -105,26 +105,37 @@ bool TQtFormWindow::event(QEvent* event)
 // Qt writes the old WM_NAME property as Latin-1 of the title's UTF-8 bytes
 // (in the C locale) or as compound text of the wrong characters, so window
 // managers and tools that read it see mojibake. Xlib writes it as ICCCM
-// asks: Latin-1 where that suffices, compound text otherwise.
+// asks: Latin-1 where that suffices, compound text otherwise. The icon
+// name, which task bars and icon boxes show, is the application's title,
+// not the caption, in the old property and in the UTF-8 one.
 void TQtFormWindow::WriteLegacyTitle()
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->display())
         return;
-    QByteArray title = this->title().toUtf8();
-    char* list[] = {title.data()};
-    XTextProperty property{};
-    // Xlib encodes for the current locale's character set, and loses the
-    // ASCII parts of the title in some (KOI8-R): the C locale is exact.
-    const std::string locale = std::setlocale(LC_CTYPE, nullptr);
-    std::setlocale(LC_CTYPE, "C");
-    const int converted = Xutf8TextListToTextProperty(x11->display(), list, 1, XStdICCTextStyle, &property);
-    std::setlocale(LC_CTYPE, locale.c_str());
-    if (converted < Success)
-        return;
-    XSetWMName(x11->display(), static_cast<::Window>(winId()), &property);
-    XFlush(x11->display());
-    XFree(property.value);
+    ::Display* display = x11->display();
+    const auto window = static_cast<::Window>(winId());
+    const auto write = [&](const std::string& utf8, auto setProperty) {
+        char* list[] = {const_cast<char*>(utf8.c_str())};
+        XTextProperty property{};
+        // Xlib encodes for the current locale's character set, and loses
+        // the ASCII parts of a text in some (KOI8-R): the C locale is exact.
+        const std::string locale = std::setlocale(LC_CTYPE, nullptr);
+        std::setlocale(LC_CTYPE, "C");
+        const int converted = Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &property);
+        std::setlocale(LC_CTYPE, locale.c_str());
+        if (converted < Success)
+            return;
+        setProperty(display, window, &property);
+        XFree(property.value);
+    };
+    write(title().toStdString(), XSetWMName);
+    const std::string iconName = Application ? Application->Title() : std::string();
+    write(iconName, XSetWMIconName);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON_NAME", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(iconName.data()), static_cast<int>(iconName.size()));
+    XFlush(display);
 }
 
 // The description gives the outer frame's place and size; the window
