@@ -213,77 +213,82 @@ int CannotWriteInto(const fs::path& folder, int error)
     return 1;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
-{
-    std::setlocale(LC_ALL, "");
-    QCoreApplication application(argc, argv); // where Qt's image plugins are found
-    QtDefaultHandler = qInstallMessageHandler(CatchDecoderWarnings);
-
-    std::vector<std::string> names;
+struct Request {
+    std::vector<std::string> photos;
     int size = DefaultSize;
+    fs::path folder;
+};
+
+// The command line; an exit code when it is not one to go on with.
+std::optional<int> ReadRequest(int argc, char* argv[], Request& request)
+{
     std::optional<fs::path> into;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--size" && i + 1 < argc) {
             const std::string value = argv[++i];
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), size);
-            if (error != std::errc() || end != value.data() + value.size() || size < 1 || size > LargestSize) {
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), request.size);
+            if (error != std::errc() || end != value.data() + value.size() || request.size < 1 || request.size > LargestSize) {
                 std::fprintf(stderr, "greeting-pictures: --size takes a number of pixels from 1 to %d\n", LargestSize);
                 return 2;
             }
         } else if (argument == "--into" && i + 1 < argc) {
             into = fs::path(argv[++i]);
         } else if (argument == "--") {
-            names.insert(names.end(), argv + i + 1, argv + argc);
+            request.photos.insert(request.photos.end(), argv + i + 1, argv + argc);
             break;
         } else if (argument.starts_with("-")) {
             return Usage();
         } else {
-            names.push_back(argument);
+            request.photos.push_back(argument);
         }
     }
-    if (names.empty())
+    if (request.photos.empty())
         return Usage();
-    if (names.size() > Faces) {
-        std::fprintf(stderr, "greeting-pictures: %zu photos given, but the cube has six faces: give at most six\n", names.size());
+    if (request.photos.size() > Faces) {
+        std::fprintf(stderr, "greeting-pictures: %zu photos given, but the cube has six faces: give at most six\n",
+                     request.photos.size());
         return 1;
     }
-    const fs::path folder = into.value_or(UserGreetingFolder());
+    request.folder = into.value_or(UserGreetingFolder());
+    return std::nullopt;
+}
 
+// Every photo squared, or nothing when one is refused (each refusal said).
+std::optional<std::vector<Photo>> SquarePhotos(const Request& request)
+{
     std::vector<Photo> photos;
     bool refused = false;
-    {
-        Progress progress;
-        for (size_t i = 0; i < names.size(); ++i) {
-            progress.Show("[" + std::to_string(i + 1) + "/" + std::to_string(names.size()) + "] " + names[i]);
-            std::string refusal;
-            if (auto square = SquarePhoto(names[i], size, refusal)) {
-                photos.push_back({names[i], *square});
-            } else {
-                progress.Show("");
-                std::printf("%s: %s\n", names[i].c_str(), Say(refusal).c_str());
-                refused = true;
-            }
+    Progress progress;
+    const auto& names = request.photos;
+    for (size_t i = 0; i < names.size(); ++i) {
+        progress.Show("[" + std::to_string(i + 1) + "/" + std::to_string(names.size()) + "] " + names[i]);
+        std::string refusal;
+        if (auto square = SquarePhoto(names[i], request.size, refusal)) {
+            photos.push_back({names[i], *square});
+        } else {
+            progress.Show("");
+            std::printf("%s: %s\n", names[i].c_str(), Say(refusal).c_str());
+            refused = true;
         }
     }
     if (refused)
-        return 1;
+        return std::nullopt;
+    return photos;
+}
 
-    // Face k's picture goes where the greeting reads it, FacePictureFile(k)
-    // inside the folder, and is staged under the same file name.
-    const auto target = [&](int face) { return folder / FacePictureFile(face); };
-    const auto photoFor = [&](int face) -> const Photo& { return photos[(face - 1) % photos.size()]; };
-    std::error_code error;
-    fs::create_directories(target(1).parent_path(), error);
-    StagingFolder staging(folder);
-    if (error || staging.path.empty())
-        return CannotWriteInto(folder, error ? error.value() : errno);
+// Face k's picture goes where the greeting reads it, FacePictureFile(k)
+// inside the folder, and is staged under the same file name.
+fs::path Target(const fs::path& folder, int face) { return folder / FacePictureFile(face); }
+const Photo& PhotoFor(const std::vector<Photo>& photos, int face) { return photos[(face - 1) % photos.size()]; }
 
+// Writes the six pictures into the staging folder and reads each back with
+// the greeting's own reader; an exit code when one fails.
+std::optional<int> StagePictures(const fs::path& folder, const StagingFolder& staging, const std::vector<Photo>& photos)
+{
     for (int face = 1; face <= Faces; ++face) {
-        const fs::path file = staging.path / target(face).filename();
-        if (!WriteBmp(file, photoFor(face).square))
+        const fs::path file = staging.path / Target(folder, face).filename();
+        if (!WriteBmp(file, PhotoFor(photos, face).square))
             return CannotWriteInto(folder, errno);
         TGLTexture texture;
         try {
@@ -293,12 +298,43 @@ int main(int argc, char* argv[])
             return 1;
         }
     }
+    return std::nullopt;
+}
 
+// Moves the staged pictures into place, a line for each.
+int MoveIntoPlace(const fs::path& folder, const StagingFolder& staging, const std::vector<Photo>& photos, int size)
+{
     const bool utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
     for (int face = 1; face <= Faces; ++face) {
-        if (std::rename((staging.path / target(face).filename()).c_str(), target(face).c_str()) != 0)
+        const fs::path target = Target(folder, face);
+        if (std::rename((staging.path / target.filename()).c_str(), target.c_str()) != 0)
             return CannotWriteInto(folder, errno);
-        std::printf("%s %s %s, %d x %d\n", photoFor(face).name.c_str(), utf8 ? "→" : "->", target(face).c_str(), size, size);
+        std::printf("%s %s %s, %d x %d\n", PhotoFor(photos, face).name.c_str(), utf8 ? "→" : "->", target.c_str(), size, size);
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    std::setlocale(LC_ALL, "");
+    QCoreApplication application(argc, argv); // where Qt's image plugins are found
+    QtDefaultHandler = qInstallMessageHandler(CatchDecoderWarnings);
+
+    Request request;
+    if (const auto exitCode = ReadRequest(argc, argv, request))
+        return *exitCode;
+    const auto photos = SquarePhotos(request);
+    if (!photos)
+        return 1;
+
+    std::error_code error;
+    fs::create_directories(Target(request.folder, 1).parent_path(), error);
+    StagingFolder staging(request.folder);
+    if (error || staging.path.empty())
+        return CannotWriteInto(request.folder, error ? error.value() : errno);
+    if (const auto exitCode = StagePictures(request.folder, staging, *photos))
+        return *exitCode;
+    return MoveIntoPlace(request.folder, staging, *photos, request.size);
 }

@@ -17,7 +17,15 @@ shot="$root/build/greeting-screenshot.png"
 display=:$(( 90 + RANDOM % 100 ))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 server=$!
-trap 'kill $server 2>/dev/null || true' EXIT
+# A session has a runtime folder of its own, which Qt asks for; this run
+# gets one for its length.
+runtime=""
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  runtime="$(mktemp -d)"
+  chmod 700 "$runtime"
+  export XDG_RUNTIME_DIR="$runtime"
+fi
+trap 'kill $server 2>/dev/null || true; [ -z "$runtime" ] || rm -rf "$runtime"' EXIT
 for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 DISPLAY=$display openbox --sm-disable >/dev/null 2>&1 &
 sleep 0.5
