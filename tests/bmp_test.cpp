@@ -588,6 +588,10 @@ TEST(BmpReader, RunLengthStreamsSkipAndStopWhereTheyAsk)
         // A delta to the last pixel of the only row, then an absolute run of
         // 3: only its first pixel fits.
         {"absolute run at the row's end", picture(4, 1, {0, 2, 3, 0, 0, 3, 1, 1, 1, 0, 0, 1}), {K, K, K, B}},
+        // The same on the upper row, where what spilled over would land on
+        // the row below it.
+        {"absolute run at the upper row's end", picture(4, 2, {0, 0, 0, 2, 3, 0, 0, 3, 1, 1, 1, 0, 0, 1}),
+         {K, K, K, B, K, K, K, K}},
         // The end of the picture is not the end of a line: the run after it
         // must not go to the top row.
         {"end of picture, then a run", picture(2, 2, {1, 1, 0, 1, 2, 1}), {K, K, B, K}},

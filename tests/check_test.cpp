@@ -145,10 +145,10 @@ TEST(GreetingCheck, LongMessagesAndLettersTheCharacterSetLacks)
 {
     const fs::path locales = testsupport::TemporaryFolder();
     ASSERT_TRUE(BuildRussianLocales(locales.string()));
-    fs::path folder = testsupport::TemporaryFolder();
-    for (int i = 0; i < 5; ++i)
-        folder /= "СНовымгодомСНовымгодомСНовымгодом"; // 300 letters in all
-    folder /= "café";
+    // Past the letter KOI8-R lacks, more than the converter's 256 bytes.
+    fs::path folder = fs::path(testsupport::TemporaryFolder()) / "café";
+    for (int i = 0; i < 8; ++i)
+        folder /= "СНовымгодомСНовымгодомСНовымгодом";
     fs::create_directories(folder);
     std::string shown = folder.string();
     shown.replace(shown.find("é"), std::string("é").size(), "?");
