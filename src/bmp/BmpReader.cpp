@@ -99,7 +99,8 @@ public:
             if (kept > 0)
                 std::memmove(buffer.data(), buffer.data() + (offset - start), kept);
         }
-        const std::size_t wanted = std::max(least, pieceBytes);
+        // A whole piece more than what is kept, or what is asked for.
+        const std::size_t wanted = std::max(least, kept + pieceBytes);
         if (buffer.size() < wanted)
             buffer.resize(wanted);
         start = offset;
