@@ -21,4 +21,5 @@ cmake --build "$root/build-windows" -j"$(nproc)" --target greeting-floor-wgl >/d
 "$build/bench/windows_bench" "$root/build-windows" "$root/build-windows32"
 # The web page: load to first frame in a fresh headless Chromium, and bytes sent.
 bash "$root/tools/build-web.sh" >/dev/null
-node --experimental-websocket "$root/bench/web_bench.mjs" "$root/build-web"
+node --experimental-websocket "$root/bench/web_bench.mjs" "$root/build-web" 15
+node --experimental-websocket "$root/bench/web_bench.mjs" "$root/build-web" 15 --started

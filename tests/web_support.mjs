@@ -7,11 +7,12 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs'
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 
-const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+export const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
                 '.bmp': 'image/bmp', '.png': 'image/png' };
 
-// Serves files from `files(path)` (a Buffer, or null for 404 Not Found).
-// Counts the requests and the bytes sent.
+// Serves files from `files(path)`: a Buffer, null for 404 Not Found, or a
+// function (request, response) that answers as it likes (slowly, never,
+// or cut off). Counts the requests and the bytes sent.
 export async function startServer(files) {
   const sent = { requests: 0, bytes: 0, paths: [] };
   const server = createServer((request, response) => {
@@ -19,6 +20,10 @@ export async function startServer(files) {
     const body = files(path);
     sent.requests += 1;
     sent.paths.push(path);
+    if (typeof body === 'function') {
+      body(request, response);
+      return;
+    }
     if (!body) {
       response.writeHead(404, 'Not Found', { 'Content-Type': 'text/plain' });
       response.end('Not Found');
@@ -31,7 +36,8 @@ export async function startServer(files) {
   });
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
   const origin = `http://127.0.0.1:${server.address().port}`;
-  return { origin, sent, close: () => new Promise(resolve => server.close(resolve)) };
+  // Requests still open (a server that never answers) end with it.
+  return { origin, sent, close: () => new Promise(resolve => { server.close(resolve); server.closeAllConnections(); }) };
 }
 
 // The files of a built page folder by path, with `overrides` taking their

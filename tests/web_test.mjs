@@ -213,6 +213,67 @@ test('without WebGL the page shows its background colour, and the program goes o
   assert.deepEqual(boxOf(shot, pixel => !near(pixel, background, 1)), null, `only the background colour ${background}`);
 });
 
+// A picture that never comes is one that cannot be opened: after the page's
+// one time limit (10 s) its request is given up, the box names it, and the
+// program goes on as it does for a missing file.
+test('a picture the server never sends: the box after the time limit, then what a missing picture gives', async t => {
+  const never = () => {}; // the request is never answered
+  const { server, browser, dialog, afterTicks, openDialog } =
+    await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=30', files: { ...pictures, '/images/3.bmp': never } });
+  const asked = Date.now();
+  const shown = await eventually(async () => { const d = await dialog(); return d.open ? d : null; }, 'the dialog', 25);
+  const waited = (Date.now() - asked) / 1000;
+  assert.ok(waited >= 9, `the box came after ${waited} s, before the time limit`);
+  assert.equal(shown.text, `Cannot open file "${server.origin}/images/3.bmp". timed out.`);
+  await browser.evaluate(`document.querySelector('#message button').click()`);
+  await eventually(async () => !(await dialog()).open, 'the dialog closed');
+  await afterTicks(30);
+  // Faces 3 to 6 were never loaded: face 5, in front, is white.
+  const shot = await browser.screenshot();
+  expectBox(boxOf(shot, pixel => !isSky(pixel)), face5At90(shot), 'the white face');
+  assert.deepEqual(boxOf(shot, pixel => !isSky(pixel) && !isWhite(pixel)), null, 'only white on sky');
+});
+
+// Over a slow link the page is never blank: it has the window's colour from
+// the first moment, and a progress bar of the bytes received until the
+// program starts.
+test('pictures that come slowly: the window colour and a progress bar until the cube is drawn', async t => {
+  const slowly = body => (request, response) => {
+    response.writeHead(200, { 'Content-Type': 'image/bmp', 'Content-Length': body.length });
+    response.write(body.subarray(0, body.length / 2));
+    setTimeout(() => response.end(body.subarray(body.length / 2)), 3000);
+  };
+  const files = Object.fromEntries(Object.entries(pictures).map(([path, body]) => [path, slowly(body)]));
+  const { browser, afterTicks } = await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=0', files });
+  const bar = await eventually(() => browser.evaluate(`(() => {
+    const bar = document.getElementById('loading');
+    const box = bar && bar.getBoundingClientRect();
+    return bar && bar.value > 0 && bar.value < bar.max && box.width > 0 && box.height > 0
+      ? { x: box.x, y: box.y, width: box.width, height: box.height, value: bar.value, max: bar.max } : null;
+  })()`), 'a progress bar with some bytes received');
+  assert.ok(bar.max >= 6 * 32 * 32 * 3, `the bar counts the pictures' bytes (${bar.value} of ${bar.max})`);
+  const background = (await browser.evaluate(`getComputedStyle(document.body).backgroundColor`)).match(/\d+/g).slice(0, 3).map(Number);
+  assert.notDeepEqual(background, [255, 255, 255], 'a white page');
+  const waiting = await browser.screenshot();
+  assert.ok(near(waiting.at(2, 2), background, 1), `the page shows ${waiting.at(2, 2)}, not the window's colour ${background}`);
+
+  await afterTicks(0);
+  assert.equal(await browser.evaluate(`document.getElementById('loading')`), null, 'the progress bar is still there');
+  const shot = await browser.screenshot();
+  expectBox(boxOf(shot, pixel => !isSky(pixel)), middleThird(shot), 'face 4');
+});
+
+test('a picture whose transfer stops half-way is named in the box', async t => {
+  const body = pictures['/images/2.bmp'];
+  const cut = (request, response) => {
+    response.writeHead(200, { 'Content-Type': 'image/bmp', 'Content-Length': body.length });
+    response.write(body.subarray(0, body.length / 2), () => response.socket.destroy());
+  };
+  const { server, openDialog } = await openGreeting(t, { files: { ...pictures, '/images/2.bmp': cut } });
+  const shown = await openDialog();
+  assert.ok(shown.text.startsWith(`Cannot open file "${server.origin}/images/2.bmp". `), shown.text);
+});
+
 // The page as built: the real greeting.html, with the default pictures
 // beside it.
 test('the built page shows its default pictures', async t => {
@@ -228,4 +289,6 @@ test('the built page shows its default pictures', async t => {
   for (const face of [1, 2, 3, 4, 5, 6])
     assert.ok(server.sent.paths.includes(`/images/${face}.bmp`), `images/${face}.bmp fetched`);
   assert.ok(readFileSync(`${folder}/greeting.png`).length > 0, 'the page icon is beside it');
+  assert.ok((await browser.evaluate(`document.querySelector('link[rel=icon]')?.href`) || '').endsWith('/greeting.png'),
+            'the page names its icon');
 });

@@ -15,6 +15,8 @@
 
 TApplication* Application = nullptr;
 
+extern "C" void GreetingPrepareGL(); // GL11.js
+
 namespace {
 
 void (*startProgram)() = nullptr;
@@ -52,10 +54,18 @@ EM_JS(void, ShowDialog, (const char* caption, const char* text), {
     showNext();
 });
 
+// How long a file may take to arrive, from its request to its last byte,
+// before it counts as one that cannot be opened: a server that never
+// answers, or a transfer that stops half-way, must not hold the page up.
+constexpr int FileTimeLimitMs = 10000;
+
 // Fetches every file (relative to the page) into the file system at the
-// same path from its root, then calls `then`. A failure is recorded with
-// the file's full address and the server's reason.
-EM_JS(void, FetchAll, (const char* const* files, int count, int then), {
+// same path from its root, then calls `then`. A file that fails, or does
+// not arrive within the time limit, is recorded with its full address and
+// the reason (the server's, the browser's, or "timed out"). Meanwhile the
+// page's progress bar shows the bytes received of all the files (the files
+// received, where a server does not say how long they are).
+EM_JS(void, FetchAll, (const char* const* files, int count, int timeLimitMs, int then), {
     const names = [];
     for (let i = 0; i < count; ++i)
         names.push(UTF8ToString(HEAPU32[(files >> 2) + i]));
@@ -64,21 +74,56 @@ EM_JS(void, FetchAll, (const char* const* files, int count, int then), {
         _GreetingFetchFailed(n, u, r);
         [n, u, r].forEach(_free);
     };
-    Promise.all(names.map(async name => {
+    const bar = document.getElementById('loading');
+    const arrivals = names.map(() => ({ received: 0, size: 0, done: false }));
+    const showProgress = () => {
+        if (!bar)
+            return;
+        const sized = arrivals.every(file => file.size > 0);
+        const received = arrivals.reduce((sum, file) => sum + (sized ? file.received : file.done ? 1 : 0), 0);
+        const total = sized ? arrivals.reduce((sum, file) => sum + file.size, 0) : arrivals.length;
+        bar.max = total;
+        bar.value = received;
+    };
+    Promise.all(names.map(async (name, index) => {
         const url = new URL(name, location.href).href;
+        const file = arrivals[index];
+        const abort = new AbortController();
+        const timer = setTimeout(() => abort.abort(), timeLimitMs);
         try {
-            const response = await fetch(url, {cache: 'no-cache'});
+            const response = await fetch(url, { cache: 'no-cache', signal: abort.signal });
             if (!response.ok)
                 return record(name, url, response.statusText || ('HTTP ' + response.status));
-            const bytes = new Uint8Array(await response.arrayBuffer());
+            file.size = Number(response.headers.get('Content-Length')) || 0;
+            const chunks = [];
+            for (const reader = response.body.getReader();;) {
+                const { done, value } = await reader.read();
+                if (done)
+                    break;
+                chunks.push(value);
+                file.received += value.length;
+                showProgress();
+            }
+            if (file.size > 0 && file.received < file.size)
+                return record(name, url, 'the transfer stopped after ' + file.received + ' of ' + file.size + ' bytes');
+            const bytes = new Uint8Array(file.received);
+            chunks.reduce((at, chunk) => (bytes.set(chunk, at), at + chunk.length), 0);
             const folder = ('/' + name).split('/').slice(0, -1).join('/');
             if (folder)
                 FS.mkdirTree(folder);
             FS.writeFile('/' + name, bytes);
         } catch (error) {
-            record(name, url, error.message);
+            record(name, url, abort.signal.aborted ? 'timed out' : error.message);
+        } finally {
+            clearTimeout(timer);
+            file.done = true;
+            showProgress();
         }
-    })).then(() => wasmTable.get(then)());
+    })).then(() => {
+        if (bar)
+            bar.remove();
+        wasmTable.get(then)();
+    });
 });
 
 std::string TakeString(char* allocated)
@@ -114,7 +159,8 @@ void FetchFiles(const std::vector<std::string>& files, void (*then)())
     std::vector<const char*> names;
     for (const std::string& file : files)
         names.push_back(file.c_str());
-    FetchAll(names.data(), static_cast<int>(names.size()), static_cast<int>(reinterpret_cast<std::uintptr_t>(then)));
+    FetchAll(names.data(), static_cast<int>(names.size()), FileTimeLimitMs,
+             static_cast<int>(reinterpret_cast<std::uintptr_t>(then)));
 }
 
 } // namespace
@@ -174,6 +220,8 @@ int RunApplication(int, char*[], void (*program)())
 {
     startProgram = program;
     FetchFiles(FilesReadAtStart(), RunProgramWhenFetched);
+    // The shader is made while the pictures come, not before the first frame.
+    GreetingPrepareGL();
     return 0;
 }
 

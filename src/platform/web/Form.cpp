@@ -15,12 +15,21 @@ namespace {
 constexpr const char* Canvas = "#canvas";
 
 EM_JS(bool, IsColour, (const char* value), { return CSS.supports('color', UTF8ToString(value)); });
+// The page's icon, asked for only once the first frame is drawn: nothing
+// before it waits for it.
+EM_JS(void, SetPageIcon, (const char* file), {
+    const link = document.querySelector('link[rel=icon]') || document.head.appendChild(document.createElement('link'));
+    link.rel = 'icon';
+    link.type = 'image/png';
+    link.href = UTF8ToString(file);
+});
+
 EM_JS(void, SetCanvasBackground, (const char* value), {
     document.querySelector('#canvas').style.backgroundColor = UTF8ToString(value);
 });
 
-// The page decides the canvas's place and size (the whole page) and its
-// icon (the one beside it): the bounds are not applied, the icon only named.
+// The page decides the canvas's place and size (the whole page): the bounds
+// are not applied. The icon is the PNG of its name beside the page.
 class TWebFormWindow final : public TFormWindow {
 public:
     explicit TWebFormWindow(TForm& form) : form(form) {}
@@ -36,6 +45,7 @@ public:
     {
         if (resourceName.empty())
             throw EDescriptionError("Invalid property value");
+        icon = resourceName + ".png";
     }
     void Create(const TBounds&) override { FitCanvasToPage(); }
 
@@ -72,6 +82,7 @@ public:
                                            return EM_FALSE;
                                        });
         Paint();
+        SetPageIcon(icon.c_str());
     }
     void Hide() override
     {
@@ -103,6 +114,7 @@ private:
     }
 
     TForm& form;
+    std::string icon;
     int clientWidth = 0, clientHeight = 0;
     bool shown = false, paintPending = false;
 };

@@ -1,0 +1,203 @@
+// The GL 1.1 the program draws with, over the page's WebGL context: the two
+// matrix stacks' tops, quads given vertex by vertex, the default 2D texture
+// and the depth test, drawn with one small shader. It is the part of GL 1.1
+// the program uses, no more; without a WebGL context every call does
+// nothing, as GL calls do without a current context.
+mergeInto(LibraryManager.library, {
+  $GL11: {
+    gl: null,
+    prepared: false,
+    matrices: null,     // [projection, model-view], column-major 4 x 4
+    current: 1,         // the one glMatrixMode chose: 0 projection, 1 model-view
+    texturing: false,   // GL_TEXTURE_2D enabled
+    vertices: [],       // x, y, z, s, t of the quad being given
+    texCoord: [0, 0],
+    buffer: null,
+    uniforms: null,
+
+    // Takes the page's context into use: compiles the shader and makes the
+    // texture that stands in for GL 1.1's default one (WebGL has none).
+    start: function(gl) {
+      const compile = (type, source) => {
+        const shader = gl.createShader(type);
+        gl.shaderSource(shader, source);
+        gl.compileShader(shader);
+        return shader;
+      };
+      const program = gl.createProgram();
+      gl.attachShader(program, compile(gl.VERTEX_SHADER,
+        'attribute vec3 position; attribute vec2 texCoord; uniform mat4 matrix; varying vec2 uv;' +
+        'void main() { uv = texCoord; gl_Position = matrix * vec4(position, 1.0); }'));
+      gl.attachShader(program, compile(gl.FRAGMENT_SHADER,
+        'precision mediump float; varying vec2 uv; uniform sampler2D picture; uniform bool textured;' +
+        'void main() { gl_FragColor = textured ? texture2D(picture, uv) : vec4(1.0); }'));
+      gl.bindAttribLocation(program, 0, 'position');
+      gl.bindAttribLocation(program, 1, 'texCoord');
+      gl.linkProgram(program);
+      gl.useProgram(program);
+      GL11.uniforms = { matrix: gl.getUniformLocation(program, 'matrix'), textured: gl.getUniformLocation(program, 'textured') };
+      GL11.buffer = gl.createBuffer();
+      gl.bindBuffer(gl.ARRAY_BUFFER, GL11.buffer);
+      gl.enableVertexAttribArray(0);
+      gl.enableVertexAttribArray(1);
+      gl.vertexAttribPointer(0, 3, gl.FLOAT, false, 20, 0);
+      gl.vertexAttribPointer(1, 2, gl.FLOAT, false, 20, 12);
+      gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+      // Pictures of any size are drawn, as on the desktop's GL: WebGL takes
+      // sides that are not powers of two only with their edges clamped.
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      GL11.matrices = [GL11.identity(), GL11.identity()];
+      GL11.gl = gl;
+    },
+    identity: function() {
+      const m = new Float32Array(16);
+      m[0] = m[5] = m[10] = m[15] = 1;
+      return m;
+    },
+    product: function(a, b) {
+      const m = new Float32Array(16);
+      for (let column = 0; column < 4; ++column)
+        for (let row = 0; row < 4; ++row) {
+          let sum = 0;
+          for (let k = 0; k < 4; ++k)
+            sum += a[k * 4 + row] * b[column * 4 + k];
+          m[column * 4 + row] = sum;
+        }
+      return m;
+    },
+    // The current matrix multiplied on the right by `by`, as GL 1.1 does.
+    multiply: function(by) { GL11.matrices[GL11.current] = GL11.product(GL11.matrices[GL11.current], by); },
+  },
+
+  // Takes the context the page made as it loaded into use, once: the layer
+  // asks for this while the pictures are on their way, so that the first
+  // frame finds the shader made.
+  GreetingPrepareGL__deps: ['$GL11'],
+  GreetingPrepareGL: function() {
+    if (GL11.prepared)
+      return;
+    GL11.prepared = true;
+    const gl = Module['preinitializedWebGLContext'];
+    if (gl)
+      GL11.start(gl);
+  },
+
+  // Whether the page has a WebGL context to draw into.
+  GreetingStartGL__deps: ['$GL11', 'GreetingPrepareGL'],
+  GreetingStartGL: function() {
+    _GreetingPrepareGL();
+    return GL11.gl ? 1 : 0;
+  },
+
+  glViewport__deps: ['$GL11'],
+  glViewport: function(x, y, width, height) { if (GL11.gl) GL11.gl.viewport(x, y, width, height); },
+  glClearColor__deps: ['$GL11'],
+  glClearColor: function(r, g, b, a) { if (GL11.gl) GL11.gl.clearColor(r, g, b, a); },
+  glClear__deps: ['$GL11'],
+  glClear: function(mask) { if (GL11.gl) GL11.gl.clear(mask); },
+  glPixelStorei__deps: ['$GL11'],
+  glPixelStorei: function(name, value) { if (GL11.gl) GL11.gl.pixelStorei(name, value); },
+  glTexParameteri__deps: ['$GL11'],
+  glTexParameteri: function(target, name, value) { if (GL11.gl) GL11.gl.texParameteri(target, name, value); },
+  glFlush__deps: ['$GL11'],
+  glFlush: function() { if (GL11.gl) GL11.gl.flush(); },
+  glFinish__deps: ['$GL11'],
+  glFinish: function() { if (GL11.gl) GL11.gl.finish(); },
+
+  glGetIntegerv__deps: ['$GL11'],
+  glGetIntegerv: function(name, value) {
+    if (GL11.gl)
+      HEAP32[value >> 2] = GL11.gl.getParameter(name);
+  },
+
+  glEnable__deps: ['$GL11'],
+  glEnable: function(capability) {
+    if (capability === 0x0DE1 /* GL_TEXTURE_2D */)
+      GL11.texturing = true;
+    else if (GL11.gl)
+      GL11.gl.enable(capability);
+  },
+  glDisable__deps: ['$GL11'],
+  glDisable: function(capability) {
+    if (capability === 0x0DE1 /* GL_TEXTURE_2D */)
+      GL11.texturing = false;
+    else if (GL11.gl)
+      GL11.gl.disable(capability);
+  },
+
+  // A picture with no pixels (0 x 0) leaves texturing without effect in GL
+  // 1.1: the face is white. WebGL would draw it black, so it is made one
+  // white pixel.
+  glTexImage2D__deps: ['$GL11'],
+  glTexImage2D: function(target, level, internalFormat, width, height, border, format, type, pixels) {
+    const gl = GL11.gl;
+    if (!gl)
+      return;
+    if (width === 0 || height === 0 || !pixels) {
+      gl.texImage2D(target, level, gl.RGBA, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array([255, 255, 255, 255]));
+      return;
+    }
+    const channels = format === gl.RGBA ? 4 : 3;
+    gl.texImage2D(target, level, internalFormat, width, height, border, format, type,
+                  HEAPU8.subarray(pixels, pixels + width * height * channels));
+  },
+
+  glMatrixMode__deps: ['$GL11'],
+  glMatrixMode: function(mode) { GL11.current = mode === 0x1701 /* GL_PROJECTION */ ? 0 : 1; },
+  glLoadIdentity__deps: ['$GL11'],
+  glLoadIdentity: function() { if (GL11.matrices) GL11.matrices[GL11.current] = GL11.identity(); },
+  glOrtho__deps: ['$GL11'],
+  glOrtho: function(left, right, bottom, top, near, far) {
+    if (!GL11.matrices)
+      return;
+    const m = GL11.identity();
+    m[0] = 2 / (right - left);
+    m[5] = 2 / (top - bottom);
+    m[10] = -2 / (far - near);
+    m[12] = -(right + left) / (right - left);
+    m[13] = -(top + bottom) / (top - bottom);
+    m[14] = -(far + near) / (far - near);
+    GL11.multiply(m);
+  },
+  glRotatef__deps: ['$GL11'],
+  glRotatef: function(degrees, x, y, z) {
+    if (!GL11.matrices)
+      return;
+    const length = Math.hypot(x, y, z);
+    if (length === 0)
+      return;
+    x /= length, y /= length, z /= length;
+    const a = degrees * Math.PI / 180, c = Math.cos(a), s = Math.sin(a), t = 1 - c;
+    const m = GL11.identity();
+    m[0] = x * x * t + c;     m[4] = x * y * t - z * s; m[8] = x * z * t + y * s;
+    m[1] = y * x * t + z * s; m[5] = y * y * t + c;     m[9] = y * z * t - x * s;
+    m[2] = z * x * t - y * s; m[6] = z * y * t + x * s; m[10] = z * z * t + c;
+    GL11.multiply(m);
+  },
+
+  glBegin__deps: ['$GL11'],
+  glBegin: function(mode) { GL11.vertices = []; },
+  glTexCoord2f__deps: ['$GL11'],
+  glTexCoord2f: function(s, t) { GL11.texCoord = [s, t]; },
+  glVertex3f__deps: ['$GL11'],
+  glVertex3f: function(x, y, z) { GL11.vertices.push([x, y, z, GL11.texCoord[0], GL11.texCoord[1]]); },
+  // The quads given since glBegin, two triangles each.
+  glEnd__deps: ['$GL11'],
+  glEnd: function() {
+    const gl = GL11.gl, quad = GL11.vertices;
+    if (!gl || quad.length < 4)
+      return;
+    const data = new Float32Array(quad.length / 4 * 6 * 5);
+    let at = 0;
+    for (let first = 0; first + 3 < quad.length; first += 4)
+      for (const corner of [0, 1, 2, 0, 2, 3]) {
+        data.set(quad[first + corner], at);
+        at += 5;
+      }
+    gl.uniformMatrix4fv(GL11.uniforms.matrix, false, GL11.product(GL11.matrices[0], GL11.matrices[1]));
+    gl.uniform1i(GL11.uniforms.textured, GL11.texturing ? 1 : 0);
+    gl.bufferData(gl.ARRAY_BUFFER, data, gl.STREAM_DRAW);
+    gl.drawArrays(gl.TRIANGLES, 0, data.length / 5);
+  },
+});

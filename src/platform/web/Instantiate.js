@@ -1,0 +1,8 @@
+// Runs before the program's own script: the program was compiled while the
+// page arrived (shell.html), and is instantiated from that.
+Module['instantiateWasm'] = (imports, receive) => {
+  const compiled = Module['compiledProgram'] ||
+                   WebAssembly.compileStreaming(fetch(wasmBinaryFile, { credentials: 'same-origin' }));
+  compiled.then(module => WebAssembly.instantiate(module, imports).then(instance => receive(instance, module)));
+  return {};
+};
