@@ -7,7 +7,8 @@
 #  2. all tests of the program, the window ones on their own Xvfb displays
 #     with openbox, which the tests start themselves, the web edition
 #     (built into build-web/) in headless Chromium, and the Windows edition
-#     (built into build-windows/ and build-windows32/) under Wine.
+#     (built into build-windows/ and build-windows32/) under Wine, and the
+#     arm64 edition (built into build-arm64/) under qemu-user.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 suite="$root/../shared/bmpsuite"
@@ -36,5 +37,6 @@ echo "== All tests"
 bash "$root/tools/build.sh"
 bash "$root/tools/build-web.sh"
 bash "$root/tools/build-windows.sh"
+bash "$root/tools/build-arm64.sh"
 cd "$root/build"
 ctest -j2 --output-on-failure
