@@ -4,19 +4,25 @@
 // size of a piece taken from the input's last byte).
 #include "bmp/BmpReader.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
+// What a decode came to: the size and a digest of the pixels, or the error.
+// A digest, not the pixels: the largest pictures are hundreds of MB, and
+// two of them with their copies would not fit beside each other.
 std::string Outcome(std::span<const std::uint8_t> file, std::size_t chunkBytes)
 {
     try {
         const bmp::Picture picture = bmp::Decode(file, chunkBytes);
         if (picture.Pixels.size() != static_cast<std::size_t>(picture.Width) * picture.Height * 3)
             std::abort();
-        return std::to_string(picture.Width) + "x" + std::to_string(picture.Height) + ":" +
-               std::string(picture.Pixels.begin(), picture.Pixels.end());
+        std::uint64_t digest = 14695981039346656037u; // FNV-1a
+        for (const std::uint8_t byte : picture.Pixels)
+            digest = (digest ^ byte) * 1099511628211u;
+        return std::to_string(picture.Width) + "x" + std::to_string(picture.Height) + ":" + std::to_string(digest);
     } catch (const bmp::Error& error) {
         return std::string(error.what()) + " " + bmp::Describe(error.Why);
     }
