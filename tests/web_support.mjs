@@ -74,7 +74,10 @@ export async function startBrowser({ width = 380, height = 324 } = {}) {
     env: { ...process.env, TMPDIR: temporary, HOME: base, XDG_CONFIG_HOME: join(base, 'config'), XDG_CACHE_HOME: join(base, 'cache') },
   });
   const endGroup = () => { try { process.kill(-child.pid, 'SIGKILL'); } catch {} };
-  process.on('exit', endGroup);
+  // A test process that ends without closing the browser takes it, and its
+  // folder, with it.
+  const endAll = () => { endGroup(); try { rmSync(base, { recursive: true, force: true }); } catch {} };
+  process.on('exit', endAll);
   const endpoint = await new Promise((resolve, reject) => {
     let text = '';
     child.stderr.on('data', chunk => {
@@ -139,7 +142,7 @@ export async function startBrowser({ width = 380, height = 324 } = {}) {
       await send('Browser.close').catch(endGroup);
       await exited;
       endGroup(); // its helpers too
-      process.off('exit', endGroup);
+      process.off('exit', endAll);
       socket.close();
       // Its helper processes may still be writing the profile for a moment.
       rmSync(base, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
