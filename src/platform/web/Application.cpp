@@ -220,7 +220,7 @@ int RunApplication(int, char*[], void (*program)())
 {
     startProgram = program;
     FetchFiles(FilesReadAtStart(), RunProgramWhenFetched);
-    // The shader is made while the pictures come, not before the first frame.
+    // The WebGL context and the shader are made while the pictures come.
     GreetingPrepareGL();
     return 0;
 }

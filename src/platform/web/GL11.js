@@ -70,15 +70,15 @@ mergeInto(LibraryManager.library, {
     multiply: function(by) { GL11.matrices[GL11.current] = GL11.product(GL11.matrices[GL11.current], by); },
   },
 
-  // Takes the context the page made as it loaded into use, once: the layer
-  // asks for this while the pictures are on their way, so that the first
-  // frame finds the shader made.
+  // Takes the page's context into use (shell.html makes it, unless it has
+  // already), once: the layer asks for this when the pictures are on their
+  // way, so that the first frame finds the context and the shader made.
   GreetingPrepareGL__deps: ['$GL11'],
   GreetingPrepareGL: function() {
     if (GL11.prepared)
       return;
     GL11.prepared = true;
-    const gl = Module['preinitializedWebGLContext'];
+    const gl = Module['makeWebGLContext']();
     if (gl)
       GL11.start(gl);
   },

@@ -21,7 +21,7 @@ void ReleaseWindowSurface(TForm&, HWindowSurface surface)
     delete surface;
 }
 
-// The page made its context as it loaded: double-buffered, RGBA, with a
+// The page makes its one context: double-buffered, RGBA, with a
 // depth buffer.
 void SetSurfaceFormat(HWindowSurface, const TSurfaceFormat&) {}
 
