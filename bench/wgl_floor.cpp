@@ -6,52 +6,18 @@
 //   greeting-floor-wgl SIDE     six SIDE x SIDE pictures
 #include <windows.h>
 
-#include <GL/gl.h>
-
-#include <array>
-#include <cstdint>
-#include <cstdlib>
-#include <vector>
+#include "floor_frame.h"
 
 namespace {
-
-struct Vertex {
-    GLfloat s, t, x, y, z;
-};
-constexpr Vertex Faces[6][4] = {
-    {{1, 0, -0.5f, -0.5f, 0}, {1, 1, -0.5f, 0.5f, 0}, {0, 1, 0.5f, 0.5f, 0}, {0, 0, 0.5f, -0.5f, 0}},
-    {{1, 0, -0.5f, -0.5f, 0}, {1, 1, -0.5f, -0.5f, 1}, {0, 1, 0.5f, -0.5f, 1}, {0, 0, 0.5f, -0.5f, 0}},
-    {{1, 0, -0.5f, -0.5f, 1}, {1, 1, -0.5f, 0.5f, 1}, {0, 1, -0.5f, 0.5f, 0}, {0, 0, -0.5f, -0.5f, 0}},
-    {{1, 0, -0.5f, -0.5f, 1}, {1, 1, -0.5f, 0.5f, 1}, {0, 1, 0.5f, 0.5f, 1}, {0, 0, 0.5f, -0.5f, 1}},
-    {{1, 0, -0.5f, 0.5f, 1}, {1, 1, 0.5f, 0.5f, 1}, {0, 1, 0.5f, 0.5f, 0}, {0, 0, -0.5f, 0.5f, 0}},
-    {{1, 0, 0.5f, 0.5f, 1}, {1, 1, 0.5f, -0.5f, 1}, {0, 1, 0.5f, -0.5f, 0}, {0, 0, 0.5f, 0.5f, 0}},
-};
 
 int side = 256;
 int angle = 0;
 HDC dc = nullptr;
-std::array<std::vector<std::uint8_t>, 6> pictures;
+floorframe::Pictures pictures;
 
 void Paint()
 {
-    glClearColor(0.5f, 0.7f, 0.9f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    glRotatef(static_cast<GLfloat>(angle), 0, 1, 0);
-    glRotatef(static_cast<GLfloat>(angle), 0, 0, 1);
-    for (int k = 0; k < 6; ++k) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, pictures[k].data());
-        glEnable(GL_TEXTURE_2D);
-        glBegin(GL_QUADS);
-        for (const Vertex& v : Faces[k]) {
-            glTexCoord2f(v.s, v.t);
-            glVertex3f(v.x, v.y, v.z);
-        }
-        glEnd();
-        glDisable(GL_TEXTURE_2D);
-    }
-    glFlush();
-    glFinish();
+    floorframe::Draw(angle, side, pictures);
     SwapBuffers(dc);
 }
 
@@ -66,11 +32,7 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     }
     case WM_SIZE:
-        glViewport(0, 0, LOWORD(lParam), HIWORD(lParam));
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-1.5, 1.5, -1.5, 1.5, -1.5, 1.5);
-        glMatrixMode(GL_MODELVIEW);
+        floorframe::SetProjection(LOWORD(lParam), HIWORD(lParam));
         return 0;
     case WM_TIMER:
         angle += 3;
@@ -91,8 +53,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
 {
     if (commandLine && *commandLine)
         side = _wtoi(commandLine);
-    for (int k = 0; k < 6; ++k)
-        pictures[k].assign(static_cast<size_t>(side) * side * 3, static_cast<std::uint8_t>(40 * k));
+    pictures = floorframe::MakePictures(side);
 
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -113,10 +74,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
     format.cDepthBits = 24;
     SetPixelFormat(dc, ChoosePixelFormat(dc, &format), &format);
     wglMakeCurrent(dc, wglCreateContext(dc));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glEnable(GL_DEPTH_TEST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    floorframe::Start();
     SetTimer(window, 1, 50, nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
     MSG message;
