@@ -7,7 +7,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs'
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 
-export const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
                 '.bmp': 'image/bmp', '.png': 'image/png' };
 
 // Serves files from `files(path)`: a Buffer, null for 404 Not Found, or a

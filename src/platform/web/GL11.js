@@ -6,7 +6,6 @@
 mergeInto(LibraryManager.library, {
   $GL11: {
     gl: null,
-    prepared: false,
     matrices: null,     // [projection, model-view], column-major 4 x 4
     current: 1,         // the one glMatrixMode chose: 0 projection, 1 model-view
     texturing: false,   // GL_TEXTURE_2D enabled
@@ -75,10 +74,9 @@ mergeInto(LibraryManager.library, {
   // way, so that the first frame finds the context and the shader made.
   GreetingPrepareGL__deps: ['$GL11'],
   GreetingPrepareGL: function() {
-    if (GL11.prepared)
+    if (GL11.gl)
       return;
-    GL11.prepared = true;
-    const gl = Module['makeWebGLContext']();
+    const gl = Module['makeWebGLContext'](); // null, every time, without WebGL
     if (gl)
       GL11.start(gl);
   },
@@ -188,9 +186,10 @@ mergeInto(LibraryManager.library, {
     const gl = GL11.gl, quad = GL11.vertices;
     if (!gl || quad.length < 4)
       return;
-    const data = new Float32Array(quad.length / 4 * 6 * 5);
+    const quads = Math.floor(quad.length / 4);
+    const data = new Float32Array(quads * 6 * 5);
     let at = 0;
-    for (let first = 0; first + 3 < quad.length; first += 4)
+    for (let first = 0; first < quads * 4; first += 4)
       for (const corner of [0, 1, 2, 0, 2, 3]) {
         data.set(quad[first + corner], at);
         at += 5;
