@@ -84,14 +84,12 @@ for (let run = 0; run < runs; ++run) {
   floorContextTimes.push(floorRun.context);
 }
 const medianOf = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-times.sort((a, b) => a - b);
-const median = times[Math.floor(times.length / 2)];
+const median = medianOf(times);
 const floor = medianOf(floorTimes);
 const compressed = sent.paths.map(path => files(path)).filter(Boolean).reduce((sum, body) => sum + gzipSync(body, { level: 9 }).length, 0);
-contextTimes.sort((a, b) => a - b);
 console.log(`web page: first request to first frame, median of ${runs} fresh browsers${started ? ' running for 3 s' : ''}: ${median.toFixed(0)} ms` +
-            ` (fastest ${times[0].toFixed(0)}, slowest ${times.at(-1).toFixed(0)}); of this, the browser making the` +
-            ` page's WebGL context: median ${contextTimes[Math.floor(runs / 2)].toFixed(0)} ms`);
+            ` (fastest ${Math.min(...times).toFixed(0)}, slowest ${Math.max(...times).toFixed(0)}); of this, the browser` +
+            ` making the page's WebGL context: median ${medianOf(contextTimes).toFixed(0)} ms`);
 console.log(`floor page (one context, one textured quad): median ${floor.toFixed(0)} ms, its context` +
             ` ${medianOf(floorContextTimes).toFixed(0)} ms;` +
             ` greeting / floor ${(median / floor).toFixed(2)} (goal: at most 1.25) ${median / floor <= 1.25 ? 'met' : 'NOT MET'}`);
