@@ -215,15 +215,24 @@ test('without WebGL the page shows its background colour, and the program goes o
 
 // A picture that never comes is one that cannot be opened: after the page's
 // one time limit (10 s) its request is given up, the box names it, and the
-// program goes on as it does for a missing file.
+// program goes on as it does for a missing file. The wait is timed by the
+// page's own clock from the program's request, as a busy machine may start
+// the page well before the test gets to look at it.
 test('a picture the server never sends: the box after the time limit, then what a missing picture gives', async t => {
   const never = () => {}; // the request is never answered
-  const { server, browser, dialog, afterTicks, openDialog } =
-    await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=30', files: { ...pictures, '/images/3.bmp': never } });
-  const asked = Date.now();
-  const shown = await eventually(async () => { const d = await dialog(); return d.open ? d : null; }, 'the dialog', 25);
-  const waited = (Date.now() - asked) / 1000;
-  assert.ok(waited >= 9, `the box came after ${waited} s, before the time limit`);
+  const { server, browser, dialog, afterTicks } = await openGreeting(t, {
+    query: '&GREETING_PROBE_STOP_TICKS=30',
+    files: { ...pictures, '/images/3.bmp': never },
+    pageScript: 'const fetchOfPage = fetch;' +
+                "window.fetch = (url, options) => { if (String(url).endsWith('/images/3.bmp')) window.askedAt ??= performance.now();" +
+                '  return fetchOfPage(url, options); };',
+  });
+  const { waited } = await eventually(() => browser.evaluate(`(() => {
+    const d = document.getElementById('message');
+    return d && d.open ? { waited: (performance.now() - window.askedAt) / 1000 } : null;
+  })()`), 'the dialog', 25);
+  assert.ok(waited >= 9.9, `the box came ${waited} s after the request, before the time limit`);
+  const shown = await dialog();
   assert.equal(shown.text, `Cannot open file "${server.origin}/images/3.bmp". timed out.`);
   await browser.evaluate(`document.querySelector('#message button').click()`);
   await eventually(async () => !(await dialog()).open, 'the dialog closed');
