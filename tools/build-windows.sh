@@ -19,8 +19,9 @@ g++ -std=c++20 -O2 -I"$root/tools" "$root/tools/make_pictures.cpp" -o "$host/mak
 for edition in x86_64:build-windows i686:build-windows32; do
   arch="${edition%%:*}"
   out="$root/${edition#*:}"
+  # Without the benchmarks, whatever a run of bench/run.sh left in the cache.
   cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/tools/mingw-w64.cmake" \
-    -DGREETING_WINDOWS_ARCH="$arch" -DGREETING_PICTURE_MAKER="$host/make-pictures" >/dev/null
+    -DGREETING_WINDOWS_ARCH="$arch" -DGREETING_PICTURE_MAKER="$host/make-pictures" -DGREETING_BENCH=OFF >/dev/null
   cmake --build "$out" -j"$(nproc)"
   (cd "$out" && cpack -G ZIP >/dev/null && cpack -G NSIS >/dev/null)
   echo "Built $out: greeting.exe, greeting-check.exe, $(cd "$out" && ls greeting-*-win*.zip greeting-*-win*.exe | tr '\n' ' ')"
