@@ -101,16 +101,19 @@ TEST(Endurance, AnErrorBoxLeftOpenKeepsTheTicksComing)
     Greeting greeting(Desktop(), {.folder = TemporaryFolder()}); // no images folder
     const std::string box = WaitForWindow(Desktop(), "^greeting-probe$");
     ASSERT_FALSE(box.empty());
-    // Ten seconds on the program's own clock, from its first tick on.
+    // Ten seconds on the program's own clock, from the fifth tick on: the
+    // first ones wait while the box is made, and as the timer keeps to its
+    // schedule, a window that began at a late tick would hold more.
+    constexpr size_t first = 4;
     std::vector<double> times;
     ASSERT_TRUE(Eventually([&] {
         times = greeting.Times("OnTimer end");
-        return !times.empty() && times.back() - times.front() >= 10000;
+        return times.size() > first && times.back() - times[first] >= 10000;
     }, 30s));
-    const size_t ticks = static_cast<size_t>(
-        std::count_if(times.begin(), times.end(), [&](double ms) { return ms <= times.front() + 10000; }));
+    const size_t ticks = static_cast<size_t>(std::count_if(times.begin() + first, times.end(),
+                                                           [&](double ms) { return ms <= times[first] + 10000; }));
     EXPECT_GE(ticks, 150u) << "about 200 ticks in 10 s";
-    EXPECT_LE(ticks, 201u);
+    EXPECT_LE(ticks, 202u) << "ticks came faster than one every 50 ms";
     EXPECT_EQ(greeting.Count("OnPaint"), 0u) << "nothing drawn before the window shows";
 
     Desktop().Run({"xdotool", "windowactivate", "--sync", box, "key", "Return"});
