@@ -2,7 +2,8 @@
 // as Windows would and to look at its windows through Windows' own calls.
 //
 //   window-tool start SHOW FOLDER PROGRAM...   starts PROGRAM in FOLDER with
-//                                              STARTUPINFO.wShowWindow = SHOW;
+//                                              STARTUPINFO.wShowWindow = SHOW,
+//                                              or none if SHOW is "default";
 //                                              exits with its exit code
 //   window-tool windows                        one line per top-level window, its
 //       fields separated by tabs: hwnd, class, owner, visible, iconic, zoomed,
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,15 +104,20 @@ int ListWindows()
     return 0;
 }
 
-int Start(int showCommand, const std::wstring& folder, std::vector<std::wstring> command)
+// The exit code is the one Windows gives the program, which under Wine
+// stands even when Wine has to kill the program's Linux process for being
+// slow to end after it (as it does on a busy machine).
+int Start(std::optional<int> showCommand, const std::wstring& folder, std::vector<std::wstring> command)
 {
     std::wstring line;
     for (const std::wstring& argument : command)
         line += (line.empty() ? L"\"" : L" \"") + argument + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = static_cast<WORD>(showCommand);
+    if (showCommand) {
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = static_cast<WORD>(*showCommand);
+    }
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &process)) {
         Write("cannot start: error " + std::to_string(GetLastError()) + "\n");
@@ -145,11 +152,12 @@ int main()
     const std::vector<std::wstring> args(arguments + 1, arguments + count);
     LocalFree(arguments);
     if (args.size() >= 4 && args[0] == L"start")
-        return Start(std::stoi(args[1]), args[2], {args.begin() + 3, args.end()});
+        return Start(args[1] == L"default" ? std::nullopt : std::optional<int>(std::stoi(args[1])), args[2],
+                     {args.begin() + 3, args.end()});
     if (args.size() == 1 && args[0] == L"windows")
         return ListWindows();
     if (args.size() == 3 && args[0] == L"post")
         return Post(args[1], args[2]);
-    Write("usage: window-tool start SHOW FOLDER PROGRAM... | windows | post HWND close|restore|minimise\n");
+    Write("usage: window-tool start SHOW|default FOLDER PROGRAM... | windows | post HWND close|restore|minimise\n");
     return 2;
 }

@@ -2,7 +2,8 @@
 // Wine drawing the windows' frames as Windows does, so that the X windows
 // stand where Windows puts its windows. The tests look at the screen as the
 // other window tests do, and at the windows through Windows' own calls
-// (window-tool.exe).
+// (window-tool.exe). The greeting is started by window-tool, whose exit code
+// is the one Windows gives the greeting.
 #include "cube_pictures.h"
 #include "greeting_run.h"
 #include "locales.h"
@@ -156,7 +157,7 @@ struct StartOptions {
     long throwTick = -1;
     bool failTimer = false;
     std::string folder;
-    int showCommand = 0; // 0: as a plain start does it; otherwise STARTUPINFO.wShowWindow
+    int showCommand = 0; // 0: none given, as a plain start does it; otherwise STARTUPINFO.wShowWindow
     std::string program = "greeting-probe.exe";
 };
 
@@ -181,16 +182,19 @@ std::string Lines(std::string output)
     return output;
 }
 
+// `program` started in `folder` by window-tool, as Windows starts a program.
+std::vector<std::string> StartCommand(const std::string& show, const std::string& folder, const std::string& program)
+{
+    return Wine::Command(InWindowsBuild("tests/window-tool.exe"), {"start", show, Wine::WindowsPath(folder), program});
+}
+
 // The greeting under Wine, watched through the probe's trace.
 Greeting StartOnWindows(const StartOptions& start)
 {
     const std::string program = Wine::WindowsPath(InWindowsBuild(start.program));
     const std::string folder = start.folder.empty() ? FolderWithEmptyPictures() : start.folder;
-    const std::vector<std::string> command =
-        start.showCommand == 0
-            ? Wine::Command(program)
-            : Wine::Command(InWindowsBuild("tests/window-tool.exe"),
-                            {"start", std::to_string(start.showCommand), Wine::WindowsPath(folder), program});
+    const std::string show = start.showCommand == 0 ? "default" : std::to_string(start.showCommand);
+    const std::vector<std::string> command = StartCommand(show, folder, program);
     return Greeting(TheWine().Environment(Screen()), {.stopTicks = start.stopTicks,
                                                       .throwTick = start.throwTick,
                                                       .failTimer = start.failTimer,
@@ -506,7 +510,8 @@ TEST(Windows, TheZipHoldsTheProgramsThePicturesAndHowToUseThem)
                                                "images/6.bmp"}));
     EXPECT_NE(ReadFileText(unzipped + "/README.txt").find("images"), std::string::npos);
 
-    Process greeting(Wine::Command(Wine::WindowsPath(unzipped + "/greeting.exe")), TheWine().Environment(Screen()), unzipped);
+    Process greeting(StartCommand("default", unzipped, Wine::WindowsPath(unzipped + "/greeting.exe")),
+                     TheWine().Environment(Screen()), unzipped);
     const auto form = WaitForForm();
     ASSERT_TRUE(form) << WindowList();
     ASSERT_TRUE(Eventually([&] { return ColouredInTheMiddle(ClientArea(*form)) > 100; })) << "no pictures on the cube";
