@@ -93,7 +93,15 @@ pids+=($!)
 command="$(sed -n 's/^Exec=//p' /usr/share/applications/greeting.desktop)"
 as_user DISPLAY="$display" $command >"$work/greeting.log" 2>&1 &
 pids+=($!)
-window="$(DISPLAY="$display" timeout 30 xdotool search --sync --class greeting | head -n 1)" || true
+# The greeting's shown window. A window of the program's class can be gone
+# before the search has asked about it, which ends the search with an X
+# error (seen on a busy machine), so a search that fails is tried again.
+window=""
+for _ in $(seq 300); do
+  window="$(DISPLAY="$display" xdotool search --onlyvisible --class greeting 2>/dev/null | head -n 1)" || true
+  [ -n "$window" ] && break
+  sleep 0.1
+done
 [ -n "$window" ] || { echo "no greeting window on $display"; cat "$work/greeting.log"; exit 1; }
 # The user's teal photo is on faces 2, 4 and 6 (two photos fill the faces
 # in turn), one of each pair of opposite faces, so it shows in most of the
