@@ -58,6 +58,13 @@ const middleThird = shot => ({ x: shot.width / 3, y: shot.height / 3, width: sho
 // Where face 5 is after 30 ticks (90 degrees about z, then about y): the
 // right half of the view box's middle band.
 const face5At90 = shot => ({ x: shot.width / 2, y: shot.height / 3, width: shot.width / 3, height: shot.height / 3 });
+// After 30 ticks with faces 3 to 6 never loaded: face 5, in front, is white,
+// and nothing else but the sky shows.
+async function expectWhiteFace5(browser) {
+  const shot = await browser.screenshot();
+  expectBox(boxOf(shot, pixel => !isSky(pixel)), face5At90(shot), 'the white face');
+  assert.deepEqual(boxOf(shot, pixel => !isSky(pixel) && !isWhite(pixel)), null, 'only white on sky');
+}
 
 // The page on a server of its own, in a browser of its own, with the
 // observer set by `query`. `files` replace or remove (null) served files.
@@ -144,10 +151,7 @@ test('a missing or broken picture: the dialog with the reader\'s message, then t
       await browser.click(...button);
       await eventually(async () => !(await dialog()).open, 'the dialog closed by OK');
       await afterTicks(30);
-      // Faces 3 to 6 were never loaded: face 5, in front, is white.
-      const shot = await browser.screenshot();
-      expectBox(boxOf(shot, pixel => !isSky(pixel)), face5At90(shot), 'the white face');
-      assert.deepEqual(boxOf(shot, pixel => !isSky(pixel) && !isWhite(pixel)), null, 'only white on sky');
+      await expectWhiteFace5(browser);
     });
   }
 });
@@ -237,10 +241,7 @@ test('a picture the server never sends: the box after the time limit, then what 
   await browser.evaluate(`document.querySelector('#message button').click()`);
   await eventually(async () => !(await dialog()).open, 'the dialog closed');
   await afterTicks(30);
-  // Faces 3 to 6 were never loaded: face 5, in front, is white.
-  const shot = await browser.screenshot();
-  expectBox(boxOf(shot, pixel => !isSky(pixel)), face5At90(shot), 'the white face');
-  assert.deepEqual(boxOf(shot, pixel => !isSky(pixel) && !isWhite(pixel)), null, 'only white on sky');
+  await expectWhiteFace5(browser);
 });
 
 // Over a slow link the page is never blank: it has the window's colour from
