@@ -65,6 +65,13 @@ mergeInto(LibraryManager.library, {
         }
       return m;
     },
+    // GL_TEXTURE_2D is the shader's to apply; the rest are WebGL's own.
+    enable: function(capability, on) {
+      if (capability === 0x0DE1 /* GL_TEXTURE_2D */)
+        GL11.texturing = on;
+      else if (GL11.gl)
+        on ? GL11.gl.enable(capability) : GL11.gl.disable(capability);
+    },
     // The current matrix multiplied on the right by `by`, as GL 1.1 does.
     multiply: function(by) { GL11.matrices[GL11.current] = GL11.product(GL11.matrices[GL11.current], by); },
   },
@@ -110,19 +117,9 @@ mergeInto(LibraryManager.library, {
   },
 
   glEnable__deps: ['$GL11'],
-  glEnable: function(capability) {
-    if (capability === 0x0DE1 /* GL_TEXTURE_2D */)
-      GL11.texturing = true;
-    else if (GL11.gl)
-      GL11.gl.enable(capability);
-  },
+  glEnable: function(capability) { GL11.enable(capability, true); },
   glDisable__deps: ['$GL11'],
-  glDisable: function(capability) {
-    if (capability === 0x0DE1 /* GL_TEXTURE_2D */)
-      GL11.texturing = false;
-    else if (GL11.gl)
-      GL11.gl.disable(capability);
-  },
+  glDisable: function(capability) { GL11.enable(capability, false); },
 
   // A picture with no pixels (0 x 0) leaves texturing without effect in GL
   // 1.1: the face is white. WebGL would draw it black, so it is made one
