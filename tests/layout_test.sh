@@ -2,8 +2,9 @@
 # The source tree keeps its layers apart, read from the includes:
 #  - no window layer (src/platform/<layer>/) includes a file of another;
 #  - no system header of POSIX is included in src/ outside the system
-#    seam's POSIX folder and the Qt layer, which are the POSIX parts, and
-#    none of Windows outside the Windows parts.
+#    seam's POSIX folder, the Qt and headless layers and the floating-point
+#    setting they share, which are the POSIX parts, and none of Windows
+#    outside the Windows parts.
 # (Headers private to a layer say so themselves: they fail to compile
 # anywhere else.)
 set -euo pipefail
@@ -23,7 +24,7 @@ done
 
 posix='(unistd|fcntl|iconv|langinfo|fpu_control|dlfcn|pthread|pwd|grp|sys/[a-z_]+)\.h'
 if grep -rnE "#include <$posix>" "$src" --include='*.cpp' --include='*.h' \
-     | grep -vE "^$src/(system/posix|platform/qt)/"; then
+     | grep -vE "^$src/(system/posix/|platform/qt/|platform/headless/|platform/FloatingPointGlibc\.cpp)"; then
   echo "POSIX headers outside the POSIX parts"
   failed=1
 fi

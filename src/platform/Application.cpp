@@ -1,18 +1,73 @@
-// What the application object does the same in every window layer: the
-// forms it owns, and running handlers at the event boundary.
+// The application object, the same in every window layer: its life, the
+// forms it owns, and running handlers at the event boundary. The loop and
+// the error box are the layer's (Layer.h).
 #include "Application.h"
 
+#include "ApplicationTitle.h"
+#include "ErrorTexts.h"
 #include "Layer.h"
 
+#include <cstdio>
 #include <stdexcept>
 
+TApplication* Application = nullptr;
+
 namespace {
+
 TApplication::EventObserver eventObserver = nullptr;
+
+std::string FileNameOf(const std::string& path)
+{
+#ifdef _WIN32
+    return path.substr(path.find_last_of("\\/") + 1);
+#else
+    return path.substr(path.find_last_of('/') + 1);
+#endif
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : argc(argc), argv(argv) {}
+
+TApplication::~TApplication()
+{
+    FreeForms();
+    if (started)
+        layer::StopPlatform();
+}
+
+void TApplication::Initialize()
+{
+    if (started)
+        return;
+    started = true;
+    programPath = layer::StartPlatform(argc, argv);
+    title = ApplicationTitleFromPath(programPath);
 }
 
 void TApplication::AddForm(std::unique_ptr<TForm> form)
 {
     forms.push_back(std::move(form));
+}
+
+void TApplication::Run()
+{
+    if (forms.empty() || terminated)
+        return;
+    layer::RunLoop(*forms.front());
+}
+
+void TApplication::Terminate()
+{
+    terminated = true;
+    layer::QuitLoop();
+}
+
+std::string TApplication::ModuleName() const
+{
+    if (!programPath.empty())
+        return FileNameOf(programPath);
+    return FileNameOf(argc > 0 && argv && argv[0] ? argv[0] : "");
 }
 
 void TApplication::Dispatch(const TNotifyEvent& handler, TObject* sender, const char* eventName)
@@ -28,6 +83,11 @@ void TApplication::Dispatch(const TNotifyEvent& handler, TObject* sender, const 
     } catch (...) {
         ShowCurrentException();
     }
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    layer::ShowErrorBox(title, ErrorBoxText(layer::MessageOf(error)));
 }
 
 void TApplication::ShowCurrentException()
@@ -52,18 +112,34 @@ void TApplication::FreeForms()
 
 void TApplication::SetEventObserverForTesting(EventObserver observer) { eventObserver = observer; }
 
-int RunProgram(int argc, char* argv[], void (*program)(), void (*showApplicationError)(const std::exception& error))
+int RunProgram(int argc, char* argv[], void (*program)())
 {
-    TApplication application(argc, argv);
-    Application = &application;
+    auto application = std::make_unique<TApplication>(argc, argv);
+    Application = application.get();
     int exitCode = 0;
     try {
         program();
     } catch (const std::exception& error) {
-        showApplicationError(error);
+        layer::ShowErrorBox(ApplicationErrorCaption, ApplicationErrorText(error, application->ModuleName()));
         exitCode = 1;
     }
-    application.FreeForms();
+    // A page's loop is the browser's and goes on after the program has
+    // returned: its application lives as long as the page.
+    if (layer::LoopOutlivesProgram()) {
+        application.release();
+        return exitCode;
+    }
+    application.reset();
     Application = nullptr;
     return exitCode;
+}
+
+int RunApplication(int argc, char* argv[], void (*program)())
+{
+    if (const std::string problem = layer::StartProblem(); !problem.empty()) {
+        const std::string name = FileNameOf(argc > 0 && argv[0] ? argv[0] : "greeting");
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), problem.c_str());
+        return 1;
+    }
+    return layer::RunWhenReady(argc, argv, program);
 }

@@ -22,9 +22,12 @@ public:
     void Terminate();
 
     bool ShuttingDown() const { return shuttingDown; }
+    bool Terminated() const { return terminated; }
     // The program's name, as the error box's caption and the task bar show
     // it.
     const std::string& Title() const { return title; }
+    // The program's file name, as the "Application Error" box names it.
+    std::string ModuleName() const;
     // The first form created, which ends the program when it is closed.
     TForm* MainForm() const { return forms.empty() ? nullptr : forms.front().get(); }
 
@@ -46,9 +49,12 @@ public:
 private:
     void AddForm(std::unique_ptr<TForm> form);
 
-    struct Impl;
-    std::unique_ptr<Impl> impl;
+    int argc; // the platform may keep a reference to it
+    char** argv;
+    std::string programPath; // as the system names it
     std::string title;
+    bool started = false;
+    bool terminated = false;
     bool shuttingDown = false;
     std::vector<std::unique_ptr<TForm>> forms;
 };
@@ -60,10 +66,16 @@ extern TApplication* Application;
 // starts (a web page fetches them) asks for them here.
 std::vector<std::string> FilesReadAtStart();
 
-// The program entry around the application object: checks that a display
-// can be reached, runs `program`, frees the forms, and turns an exception
-// that escapes everything into the "Application Error" box and exit code 1.
+// The program entry around the application object: checks that the
+// program can run here (a desktop can be reached), then runs `program` on
+// an application object of its own (RunProgram).
 int RunApplication(int argc, char* argv[], void (*program)());
+
+// `program` on an application object of its own, whose forms are freed at
+// the end (in a page, whose loop outlives it, when the page ends); an
+// exception that escapes everything is shown in the "Application Error"
+// box and gives exit code 1.
+int RunProgram(int argc, char* argv[], void (*program)());
 
 #include "Form.h"
 

@@ -6,7 +6,3 @@
 // without its folder, cut at its first '.', every character after the first
 // in lower case. Works on UTF-8.
 std::string ApplicationTitleFromPath(std::string_view executablePath);
-
-// Each window layer's own: UTF-8 text in lower case, as its platform maps
-// letters.
-std::string LowerCase(std::string_view utf8);

@@ -8,6 +8,8 @@
 #include "Layer.h"
 #include "Properties.h"
 
+TForm::Impl::Impl(TForm& form) : form(form), window(layer::CreateFormWindow(form)) {}
+
 TForm::TForm(TObject*) : impl(std::make_unique<Impl>(*this)) {}
 
 TForm::~TForm() = default;
@@ -53,7 +55,7 @@ const std::map<std::string, FormSetter> FormProperties = {
 
 void TForm::ReadDescription(const std::string& resourceName)
 {
-    const std::optional<std::string> text = ReadResource(resourceName);
+    const std::optional<std::string> text = layer::ReadResource(resourceName);
     if (!text)
         throw EDescriptionError("Resource " + resourceName + " not found");
     const TDescribedObject description = ParseDescription(*text);
@@ -66,11 +68,6 @@ void TForm::ReadDescription(const std::string& resourceName)
 void TForm::DoCreate()
 {
     Application->Dispatch(impl->onCreate, this, "OnCreate");
-}
-
-void TForm::Show()
-{
-    impl->window->Show();
 }
 
 void TForm::Release()

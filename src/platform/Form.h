@@ -42,7 +42,6 @@ private:
     friend class TApplication;
     void PublishHandler(const std::string& name, TNotifyEvent handler);
     void DoCreate();
-    void Show();
     void Release();
 
     std::unique_ptr<Impl> impl;

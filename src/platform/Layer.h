@@ -1,85 +1,92 @@
 #pragma once
-// What a window layer supplies besides its application object, timer and
-// GL surface, and the form's state that the shared code keeps for it:
-// for the layers and their shared code only.
+// The window layer's contract: everything a layer (qt/, web/, win32/,
+// headless/) defines, each once, grouped by what it is for. What all
+// layers do alike (the application object's life, the event boundary, the
+// order of the form's events, the timer's settings, RunProgram) is written
+// once beside this header, and calls these. For the layers and their
+// shared code only.
 #ifndef GREETING_WINDOW_LAYER
 #error "Layer.h is private to the window layers"
 #endif
-#include "Form.h"
-#include "Timer.h"
+#include "FormState.h"
 
+#include <cstdint>
 #include <exception>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
+#include <string_view>
 
-// The outer frame's place and size, title bar and borders included.
-struct TBounds {
-    int Left = 0, Top = 0, Width = 320, Height = 240;
-};
+class TTimer;
 
-// A form's platform window, as each layer makes it.
-class TFormWindow {
-public:
-    virtual ~TFormWindow() = default;
+namespace layer {
 
-    // The description's values, applied before the window is made. A value
-    // the platform cannot take throws EDescriptionError.
-    virtual void SetCaption(const std::string& caption) = 0;
-    virtual void SetColour(const std::string& colour) = 0;
-    virtual void SetIcon(const std::string& resourceName) = 0;
-    // Makes the platform window, still hidden.
-    virtual void Create(const TBounds& bounds) = 0;
+// ---- The loop and the error box ---------------------------------------------
 
-    // The client area in device pixels.
-    virtual int ClientWidth() const = 0;
-    virtual int ClientHeight() const = 0;
-    // Asks for a paint without erasing; paints asked for before one runs
-    // merge into it.
-    virtual void Invalidate() = 0;
-    // Shown, not minimised, and able to show what is drawn.
-    virtual bool CanDraw() const = 0;
-    // Runs before every handler that draws (resize and paint).
-    virtual void BeforeDrawing() {}
+// Before the application object: whether the program can run here at all
+// (a desktop that can be reached). Empty when it can; otherwise the one
+// line the program says, after its name, before it ends with exit code 1.
+std::string StartProblem();
+// Runs RunProgram(argc, argv, program) once the platform is ready for it,
+// and returns its exit code: on a desktop at once; in a page when the
+// files read at start have come (and 0 at once).
+int RunWhenReady(int argc, char* argv[], void (*program)());
+// Whether the loop goes on after the program has returned (the browser's),
+// so that the application object must live on with it.
+bool LoopOutlivesProgram();
+// Sets the platform up for the application object; returns the path of
+// the program as the system names it (the title and the module's name
+// come from it).
+std::string StartPlatform(int& argc, char** argv);
+// Shows the main form as the process was asked to, then dispatches events
+// until QuitLoop. (A page returns at once: the browser runs the loop.)
+void RunLoop(TForm& mainForm);
+void QuitLoop();
+// After the forms are freed, at the end of the application object.
+void StopPlatform();
+// The standard error box: error icon, one OK button, the program's other
+// windows disabled while it is open; ticks and paints go on being
+// delivered. Returns when it is dismissed (a page shows it over the canvas
+// and returns at once). Before the platform is set up the text goes to
+// the standard error stream.
+void ShowErrorBox(const std::string& caption, const std::string& text);
+// The message the error box shows for an exception: its own, but where the
+// layer knows the failure better (a page's picture that never came).
+std::string MessageOf(const std::exception& error);
 
-    virtual void Show() = 0;
-    virtual void Hide() = 0;
-    virtual void Destroy() = 0;
-};
+// ---- The form's window ------------------------------------------------------
 
-// The program on an application object of its own, whose forms are freed
-// at the end; an exception that escapes everything is handed to
-// `showApplicationError` and gives exit code 1.
-int RunProgram(int argc, char* argv[], void (*program)(), void (*showApplicationError)(const std::exception& error));
-
-// Each layer's own: the window of a new form, and the text of one of the
-// program's resources (a window description), nullopt when it has none.
+// TFormWindow (FormState.h) is what a layer makes for each form.
 std::unique_ptr<TFormWindow> CreateFormWindow(TForm& form);
+
+// ---- Platform timers --------------------------------------------------------
+
+// Starts a platform timer that calls timer.Tick() every `interval` ms
+// through the loop, merging ticks that fall due together; returns its
+// handle, 0 when the system has none to give.
+std::uintptr_t StartPlatformTimer(TTimer& timer, unsigned interval);
+void StopPlatformTimer(std::uintptr_t handle);
+
+// ---- The GL surface ---------------------------------------------------------
+
+// The functions of GLSurface.h, which the program calls: GetWindowSurface,
+// ReleaseWindowSurface, SetSurfaceFormat, CreateRenderContext,
+// MakeCurrent, DeleteRenderContext and SwapBuffers.
+
+// ---- Lower-casing -----------------------------------------------------------
+
+// UTF-8 text in lower case, as the platform maps letters.
+std::string LowerCase(std::string_view utf8);
+
+// ---- The floating-point setting ---------------------------------------------
+
+// MaskFloatingPointExceptions of FloatingPoint.h, which the program calls
+// first (on glibc the layers share FloatingPointGlibc.cpp).
+
+// ---- The program's resources ------------------------------------------------
+
+// The text of one of the program's resources (a window description),
+// nullopt when it has none.
 std::optional<std::string> ReadResource(const std::string& name);
 
-struct TForm::Impl {
-    explicit Impl(TForm& form) : form(form), window(CreateFormWindow(form)) {}
-
-    // The window layer calls these on the platform's resize and paint: the
-    // first paint, and one after a resize that came while nothing could be
-    // drawn, reports the client size first.
-    void PlatformResized();
-    void PlatformPaint();
-
-    bool CanDraw() const;
-    void DeliverResizeIfChanged();
-
-    TForm& form;
-    std::unique_ptr<TFormWindow> window;
-    TBounds bounds;
-    std::optional<std::pair<int, int>> reportedClientSize;
-
-    std::map<std::string, TNotifyEvent> handlers;
-    std::map<std::string, TTimer**> componentFields;
-    std::vector<std::unique_ptr<TTimer>> components;
-    TNotifyEvent onCreate, onDestroy, onPaint, onResize;
-    bool released = false;
-};
+} // namespace layer

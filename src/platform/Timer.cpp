@@ -3,11 +3,12 @@
 #include "Timer.h"
 
 #include "Application.h"
+#include "Layer.h"
 
 TTimer::~TTimer()
 {
     if (platformTimer != 0)
-        StopPlatformTimer(platformTimer);
+        layer::StopPlatformTimer(platformTimer);
 }
 
 void TTimer::SetInterval(unsigned milliseconds)
@@ -33,12 +34,12 @@ void TTimer::SetFailToStartForTesting(bool fail) { failToStart = fail; }
 void TTimer::UpdateTimer()
 {
     if (platformTimer != 0) {
-        StopPlatformTimer(platformTimer);
+        layer::StopPlatformTimer(platformTimer);
         platformTimer = 0;
     }
     if (!enabled || interval == 0 || !onTimer)
         return;
-    platformTimer = failToStart ? 0 : StartPlatformTimer(interval);
+    platformTimer = failToStart ? 0 : layer::StartPlatformTimer(*this, interval);
     if (platformTimer == 0)
         throw EOutOfResources("Not enough timers available");
 }

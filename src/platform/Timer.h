@@ -25,12 +25,6 @@ private:
     // Starts or stops the platform timer as the settings say.
     void UpdateTimer();
 
-    // Each window layer's own: start a platform timer that calls Tick()
-    // every `interval` ms, returning its handle (0: the system has none to
-    // give), and stop one.
-    std::uintptr_t StartPlatformTimer(unsigned interval);
-    void StopPlatformTimer(std::uintptr_t handle);
-
     unsigned interval = 1000;
     bool enabled = true;
     TNotifyEvent onTimer;

@@ -1,9 +1,9 @@
+// The loop and the error box on a Qt desktop.
 #include "platform/Application.h"
 
-#include "platform/ApplicationTitle.h"
 #include "DisplayCheck.h"
 #include "FormWindow.h"
-#include "platform/ErrorTexts.h"
+#include "platform/ApplicationTitle.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -20,8 +20,6 @@
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
-
-TApplication* Application = nullptr;
 
 namespace {
 
@@ -120,12 +118,6 @@ private:
     std::function<void(WId)> onOtherWindowGone;
 };
 
-std::string ProgramName(const char* argv0)
-{
-    const std::string path = argv0 ? argv0 : "greeting";
-    return path.substr(path.find_last_of('/') + 1);
-}
-
 // Qt ends the process with a core dump when its platform cannot start; say
 // why in one line and end with exit code 1 instead.
 std::string programName;
@@ -170,79 +162,77 @@ void TurnMesaCacheOffOnAFullDisk()
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
 }
 
-void ShowApplicationError(const std::exception& error)
+std::unique_ptr<TQtApplication> qt;
+std::unique_ptr<TDestroyWatch> destroyWatch;
+
+// The program's file as the system names it (what Qt's applicationFilePath
+// reads on Linux), whatever name it was started by.
+std::string ExecutablePath(const char* argv0)
 {
-    const std::string text = ApplicationErrorText(error, programName);
-    if (!qApp) {
-        std::fprintf(stderr, "%s: %s\n", programName.c_str(), text.c_str());
-        return;
-    }
-    TErrorBox box(ApplicationErrorCaption, text);
-    box.exec();
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length > 0)
+        return std::string(path, static_cast<std::size_t>(length));
+    return argv0 ? argv0 : "greeting";
 }
 
 } // namespace
 
-struct TApplication::Impl {
-    int& argc;
-    char** argv;
-    std::unique_ptr<TQtApplication> qt;
-    std::unique_ptr<TDestroyWatch> destroyWatch;
-    bool terminated = false;
-};
+namespace layer {
 
-TApplication::TApplication(int& argc, char** argv) : impl(new Impl{argc, argv, nullptr}) {}
-
-TApplication::~TApplication()
+std::string StartProblem()
 {
-    FreeForms();
+    TurnMesaCacheOffOnAFullDisk();
+    return DisplayProblem();
 }
 
-void TApplication::Initialize()
+int RunWhenReady(int argc, char* argv[], void (*program)()) { return RunProgram(argc, argv, program); }
+
+bool LoopOutlivesProgram() { return false; }
+
+std::string StartPlatform(int& argc, char** argv)
 {
-    if (impl->qt)
-        return;
-    impl->qt = std::make_unique<TQtApplication>(impl->argc, impl->argv);
-    impl->destroyWatch = std::make_unique<TDestroyWatch>([this](WId window) {
-        for (const auto& form : forms)
-            if (QtWindowOf(*form).handle() && QtWindowOf(*form).winId() == window)
-                Terminate();
+    const std::string path = ExecutablePath(argc > 0 ? argv[0] : nullptr);
+    programName = path.substr(path.find_last_of('/') + 1);
+    defaultMessageHandler = qInstallMessageHandler(MessageHandler);
+    qt = std::make_unique<TQtApplication>(argc, argv);
+    destroyWatch = std::make_unique<TDestroyWatch>([](WId window) {
+        TForm* form = Application->MainForm();
+        if (form && QtWindowOf(*form).handle() && QtWindowOf(*form).winId() == window)
+            Application->Terminate();
     });
-    impl->qt->installNativeEventFilter(impl->destroyWatch.get());
-    title = ApplicationTitleFromPath(QCoreApplication::applicationFilePath().toStdString());
+    qt->installNativeEventFilter(destroyWatch.get());
     // The name the desktop knows the program by (WM_CLASS on X11).
-    QCoreApplication::setApplicationName(QString::fromStdString(title));
-    QGuiApplication::setDesktopFileName(QString::fromStdString(title));
+    const QString title = QString::fromStdString(ApplicationTitleFromPath(path));
+    QCoreApplication::setApplicationName(title);
+    QGuiApplication::setDesktopFileName(title);
+    return path;
 }
 
-void TApplication::Run()
+void RunLoop(TForm& mainForm)
 {
-    if (forms.empty() || impl->terminated)
-        return;
-    forms.front()->Show();
+    mainForm.Internals().window->Show();
     QApplication::exec();
 }
 
-void TApplication::Terminate()
+void QuitLoop() { QCoreApplication::quit(); }
+
+void StopPlatform()
 {
-    impl->terminated = true;
-    QCoreApplication::quit();
+    destroyWatch.reset();
+    qt.reset();
 }
 
-void TApplication::ShowException(const std::exception& error)
+void ShowErrorBox(const std::string& caption, const std::string& text)
 {
-    TErrorBox box(title, ErrorBoxText(error.what()));
+    if (!qApp) {
+        std::fprintf(stderr, "%s: %s\n", programName.c_str(), text.c_str());
+        return;
+    }
+    TErrorBox box(caption, text);
     box.exec();
 }
 
-int RunApplication(int argc, char* argv[], void (*program)())
-{
-    programName = ProgramName(argc > 0 ? argv[0] : nullptr);
-    TurnMesaCacheOffOnAFullDisk();
-    if (const std::string problem = DisplayProblem(); !problem.empty()) {
-        std::fprintf(stderr, "%s: %s\n", programName.c_str(), problem.c_str());
-        return 1;
-    }
-    defaultMessageHandler = qInstallMessageHandler(MessageHandler);
-    return RunProgram(argc, argv, program, ShowApplicationError);
-}
+std::string MessageOf(const std::exception& error) { return error.what(); }
+
+} // namespace layer

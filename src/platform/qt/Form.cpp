@@ -23,9 +23,9 @@
 
 #include <clocale>
 
-std::unique_ptr<TFormWindow> CreateFormWindow(TForm& form) { return std::make_unique<TQtFormWindow>(form); }
+std::unique_ptr<TFormWindow> layer::CreateFormWindow(TForm& form) { return std::make_unique<TQtFormWindow>(form); }
 
-std::optional<std::string> ReadResource(const std::string& name)
+std::optional<std::string> layer::ReadResource(const std::string& name)
 {
     QFile resource(":/" + QString::fromStdString(name));
     if (!resource.open(QIODevice::ReadOnly))

@@ -1,4 +1,5 @@
 // The platform timer on a Qt desktop.
+#include "platform/Layer.h"
 #include "platform/Timer.h"
 
 #include <QCoreApplication>
@@ -63,9 +64,9 @@ private:
 
 } // namespace
 
-std::uintptr_t TTimer::StartPlatformTimer(unsigned interval)
+std::uintptr_t layer::StartPlatformTimer(TTimer& timer, unsigned interval)
 {
-    auto* source = new TTickSource(*this);
+    auto* source = new TTickSource(timer);
     // A precise timer keeps the 50 ms steps even; Qt never queues up
     // missed timer events, so late ticks merge as they should.
     source->timerId = source->startTimer(static_cast<int>(interval), Qt::PreciseTimer);
@@ -76,7 +77,7 @@ std::uintptr_t TTimer::StartPlatformTimer(unsigned interval)
     return reinterpret_cast<std::uintptr_t>(source);
 }
 
-void TTimer::StopPlatformTimer(std::uintptr_t handle)
+void layer::StopPlatformTimer(std::uintptr_t handle)
 {
     reinterpret_cast<TTickSource*>(handle)->Stop();
 }

@@ -1,25 +1,25 @@
-// The application object in a web page: no loop of its own (the browser
-// runs it), the page's file name as the title, and errors in a modal HTML
-// dialog over the canvas.
-#include "bmp/BmpReader.h"
+// The loop and the error box in a web page: no loop of its own (the
+// browser runs it), the page's file name as the program's, the pictures
+// fetched before the program starts, and errors in a modal HTML dialog
+// over the canvas.
 #include "platform/Application.h"
-#include "platform/ApplicationTitle.h"
-#include "platform/ErrorTexts.h"
+#include "platform/Layer.h"
 
 #include <emscripten.h>
 
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
-
-TApplication* Application = nullptr;
 
 extern "C" void GreetingPrepareGL(); // GL11.js
 
 namespace {
 
 void (*startProgram)() = nullptr;
+int programArgc = 0;
+char** programArgv = nullptr;
 
 struct FetchFailure {
     std::string url, reason;
@@ -133,25 +133,22 @@ std::string TakeString(char* allocated)
     return text;
 }
 
-// "greeting.html" gives "greeting".
-std::string TitleOfThePage() { return ApplicationTitleFromPath(TakeString(PageFileName())); }
-
 std::string FullPath(const std::string& name) { return "/" + name; }
 
-// A fetched file that could not be had is named by its address, with the
-// server's reason in place of the system's words; other messages are as
-// they are.
-std::string MessageOf(const std::exception& error)
+// A fetched file that could not be had is missing from the file system, so
+// the reader says it cannot open it: "<full path>". <the system's words>.
+// The page names it by its address instead, with the server's reason in
+// place of the system's words; other messages are as they are.
+std::string MessageOfFetchFailures(std::string message)
 {
-    if (const auto* cannotOpen = dynamic_cast<const bmp::EFOpenError*>(&error))
-        if (const auto failure = fetchFailures.find(cannotOpen->Path); failure != fetchFailures.end())
-            return bmp::EFOpenError(failure->second.url, failure->second.reason).what();
-    return error.what();
+    const std::string missing = std::strerror(ENOENT);
+    for (const auto& [path, failure] : fetchFailures) {
+        const std::string asRead = "\"" + path + "\". " + missing;
+        if (const auto at = message.find(asRead); at != std::string::npos)
+            message.replace(at, asRead.size(), "\"" + failure.url + "\". " + failure.reason);
+    }
+    return message;
 }
-
-// A modal dialog over the page, with the caption, the text and an OK
-// button. Dialogs asked for while one is open follow it in turn.
-void ShowMessageDialog(const std::string& caption, const std::string& text) { ShowDialog(caption.c_str(), text.c_str()); }
 
 // Runs `then` when the fetches have all ended, failed ones included.
 void FetchFiles(const std::vector<std::string>& files, void (*then)())
@@ -170,59 +167,40 @@ extern "C" EMSCRIPTEN_KEEPALIVE void GreetingFetchFailed(const char* name, const
     fetchFailures[FullPath(name)] = {url, reason};
 }
 
-struct TApplication::Impl {};
+namespace layer {
 
-TApplication::TApplication(int&, char**) {}
+std::string StartProblem() { return {}; }
 
-TApplication::~TApplication()
-{
-    FreeForms();
-}
-
-void TApplication::Initialize()
-{
-    title = TitleOfThePage();
-}
-
-// The browser runs the loop: showing the form is all there is to do.
-void TApplication::Run()
-{
-    if (!forms.empty() && !ShuttingDown())
-        forms.front()->Show();
-}
-
-void TApplication::Terminate() { FreeForms(); }
-
-void TApplication::ShowException(const std::exception& error)
-{
-    ShowMessageDialog(title, ErrorBoxText(MessageOf(error)));
-}
-
-namespace {
-
-// The application lives as long as the page: the browser calls back into
-// it after main has returned.
-void RunProgramWhenFetched()
-{
-    static int noArguments = 0;
-    static TApplication application(noArguments, nullptr);
-    Application = &application;
-    try {
-        startProgram();
-    } catch (const std::exception& error) {
-        ShowMessageDialog(ApplicationErrorCaption, ApplicationErrorText(error, TitleOfThePage()));
-    }
-}
-
-} // namespace
-
-int RunApplication(int, char*[], void (*program)())
+// The program runs when the fetches have all ended; the WebGL context and
+// the shader are made while the pictures come.
+int RunWhenReady(int argc, char* argv[], void (*program)())
 {
     startProgram = program;
-    FetchFiles(FilesReadAtStart(), RunProgramWhenFetched);
-    // The WebGL context and the shader are made while the pictures come.
+    programArgc = argc;
+    programArgv = argv;
+    FetchFiles(FilesReadAtStart(), [] { RunProgram(programArgc, programArgv, startProgram); });
     GreetingPrepareGL();
     return 0;
 }
 
+bool LoopOutlivesProgram() { return true; }
+
+// "greeting.html": the title is "greeting".
+std::string StartPlatform(int&, char**) { return TakeString(PageFileName()); }
+
+// The browser runs the loop: showing the form is all there is to do.
+void RunLoop(TForm& mainForm) { mainForm.Internals().window->Show(); }
+
+void QuitLoop() { Application->FreeForms(); }
+
+void StopPlatform() {}
+
+// A modal dialog over the page, with the caption, the text and an OK
+// button. Dialogs asked for while one is open follow it in turn.
+void ShowErrorBox(const std::string& caption, const std::string& text) { ShowDialog(caption.c_str(), text.c_str()); }
+
+std::string MessageOf(const std::exception& error) { return MessageOfFetchFailures(error.what()); }
+
 std::string LowerCase(std::string_view utf8) { return TakeString(LowerCaseOf(std::string(utf8).c_str())); }
+
+} // namespace layer

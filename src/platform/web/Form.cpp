@@ -121,10 +121,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<TFormWindow> CreateFormWindow(TForm& form) { return std::make_unique<TWebFormWindow>(form); }
+std::unique_ptr<TFormWindow> layer::CreateFormWindow(TForm& form) { return std::make_unique<TWebFormWindow>(form); }
 
 // The descriptions are part of the page's program, at /res in its files.
-std::optional<std::string> ReadResource(const std::string& name)
+std::optional<std::string> layer::ReadResource(const std::string& name)
 {
     FILE* resource = std::fopen(("/res/" + name).c_str(), "rb");
     if (!resource)

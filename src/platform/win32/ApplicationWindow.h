@@ -15,6 +15,9 @@ namespace win32 {
 
 HINSTANCE Instance();
 HWND ApplicationWindow();
+// Made once the title is known, before any form; destroyed at the end.
+void CreateApplicationWindow(const std::string& title);
+void DestroyApplicationWindow();
 
 // Minimising the main form minimises the application as a whole: the form
 // is hidden, the application window shows as minimised, and restoring that

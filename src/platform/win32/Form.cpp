@@ -33,9 +33,9 @@ void RegisterFormClass()
 bool IsMainForm(TForm& form) { return Application && Application->MainForm() == &form; }
 } // namespace
 
-std::unique_ptr<TFormWindow> CreateFormWindow(TForm& form) { return std::make_unique<TWin32FormWindow>(form); }
+std::unique_ptr<TFormWindow> layer::CreateFormWindow(TForm& form) { return std::make_unique<TWin32FormWindow>(form); }
 
-std::optional<std::string> ReadResource(const std::string& name)
+std::optional<std::string> layer::ReadResource(const std::string& name)
 {
     const HRSRC found = FindResourceW(win32::Instance(), win32::ResourceName(name).c_str(), MAKEINTRESOURCEW(10));
     const HGLOBAL loaded = found ? LoadResource(win32::Instance(), found) : nullptr;

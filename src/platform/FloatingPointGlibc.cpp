@@ -1,3 +1,5 @@
+// Masking floating-point exceptions with glibc, for the layers on Linux
+// (Qt, headless).
 #include "platform/FloatingPoint.h"
 
 #include <cfenv>
