@@ -2,7 +2,8 @@
 // The greeting's cube as the tests look at it: six pictures of distinct
 // colours, where each face's picture shows on the screen after the cube has
 // turned, and the check that it does.
-#include "desktop.h"
+#include "image.h"
+#include "test_support.h"
 
 #include "bmp_writer.h"
 
@@ -15,6 +16,9 @@
 #include <fstream>
 
 namespace desktop {
+
+using testsupport::TemporaryFolder;
+using testsupport::WriteFile;
 
 struct Colour {
     int r, g, b;

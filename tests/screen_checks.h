@@ -1,6 +1,7 @@
 #pragma once
 // What the tests look for in a screenshot of the greeting.
-#include "desktop.h"
+#include "image.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 

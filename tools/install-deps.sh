@@ -8,7 +8,7 @@ set -euo pipefail
 packages=("$@")
 [ $# -gt 0 ] || packages=(
   build-essential cmake pkg-config g++
-  qt6-base-dev qt6-wayland libgl-dev libgl1-mesa-dri libxcb1-dev
+  qt6-base-dev qt6-wayland libgl-dev libgl1-mesa-dri libxcb1-dev libegl-dev libegl-mesa0
   libgtest-dev libbenchmark-dev libstb-dev
   clang libclang-rt-14-dev
   xvfb xauth openbox xdotool x11-utils imagemagick xclip fonts-dejavu-core

@@ -4,7 +4,9 @@
 #     AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
 #     (clang), and the reader's libFuzzer target for about a minute from the bmpsuite
 #     pictures;
-#  2. all tests of the program, the window ones on their own Xvfb displays
+#  2. the order of events and the frames on the layer with no screen
+#     (built into build-headless/), with no display at all;
+#  3. all tests of the program, the window ones on their own Xvfb displays
 #     with openbox, which the tests start themselves, the web edition
 #     (built into build-web/) in headless Chromium, and the Windows edition
 #     (built into build-windows/ and build-windows32/) under Wine, and the
@@ -32,6 +34,10 @@ if ! "$root/build-sanitize/tests/fuzz_bmp" -max_total_time="${GREETING_FUZZ_SECO
   exit 1
 fi
 grep -E 'DONE|stat::number_of_executed_units' "$corpus.log"
+
+echo "== The order of events and the frames, with no screen"
+bash "$root/tools/build-headless.sh"
+(cd "$root/build-headless" && env -u DISPLAY -u WAYLAND_DISPLAY ctest -j2 --output-on-failure)
 
 echo "== All tests"
 bash "$root/tools/build.sh"

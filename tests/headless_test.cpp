@@ -1,0 +1,383 @@
+// The order of events, the timer, the error box, the destroy step and the
+// frames, on the layer with no screen: the program's own TForm1 and its
+// handlers, driven by a session whose clock the test moves. No display,
+// no desktop; each case takes milliseconds of the program's time.
+#include "Unit1.h"
+#include "cube_pictures.h"
+#include "platform/Application.h"
+#include "platform/headless/Session.h"
+#include "screen_checks.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace desktop;
+using headless::TSession;
+using headless::TStart;
+
+// One handler the program ran, as the event boundary saw it begin.
+struct TEvent {
+    std::string Name; // OnCreate, OnResize, OnPaint, OnTimer, OnDestroy
+    int AngleY = 0, AngleZ = 0;
+    int Width = 0, Height = 0;
+};
+
+std::vector<TEvent> events;
+std::string throwFrom; // the event whose next handler throws before it runs
+int ticksToThrowOn = 0;
+
+void Observe(const char* eventName, TObject*, bool after)
+{
+    if (after)
+        return;
+    const std::string name = eventName;
+    events.push_back({name, AngleY, AngleZ, Form1 ? Form1->ClientWidth() : 0, Form1 ? Form1->ClientHeight() : 0});
+    if (name == throwFrom && (name != "OnTimer" || --ticksToThrowOn == 0)) {
+        throwFrom.clear();
+        throw std::runtime_error(name + " failed");
+    }
+}
+
+void TheGreeting()
+{
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->Run();
+}
+
+Image ImageOf(const headless::TFrame& frame) { return {frame.Width, frame.Height, frame.Rgb}; }
+
+long CountOf(const std::string& name)
+{
+    return std::count_if(events.begin(), events.end(), [&](const TEvent& event) { return event.Name == name; });
+}
+
+std::vector<std::string> NamesSince(std::size_t first)
+{
+    std::vector<std::string> names;
+    for (std::size_t i = first; i < events.size(); ++i)
+        names.push_back(events[i].Name);
+    return names;
+}
+
+// Each case starts the greeting afresh, as a new process would: in a
+// folder of its own pictures, with the render state as it is at start.
+class Headless : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousFolder = std::filesystem::current_path();
+        throwFrom.clear();
+        TApplication::SetEventObserverForTesting(Observe);
+    }
+    void TearDown() override
+    {
+        session.reset();
+        TApplication::SetEventObserverForTesting(nullptr);
+        std::filesystem::current_path(previousFolder);
+    }
+
+    TSession& Start(const std::string& folder, TStart start = {})
+    {
+        session.reset();
+        events.clear();
+        AngleY = AngleZ = 0;
+        FaceTextures = {};
+        std::filesystem::current_path(folder);
+        start.Program = TheGreeting;
+        session = std::make_unique<TSession>(start);
+        return *session;
+    }
+    TSession& Start(TStart start = {}) { return Start(PictureFolder(), start); }
+
+    // One tick of the timer, and the paint it asks for.
+    void Ticks(int count)
+    {
+        for (int tick = 0; tick < count; ++tick)
+            session->Advance(50);
+    }
+
+    std::unique_ptr<TSession> session;
+    std::filesystem::path previousFolder;
+};
+
+TEST_F(Headless, TheFirstResizeComesAfterCreateAndBeforeTheFirstPaint)
+{
+    TSession& greeting = Start();
+    ASSERT_TRUE(greeting.WindowShown());
+    const std::vector<std::string> expected = {"OnCreate", "OnResize", "OnPaint"};
+    ASSERT_GE(events.size(), 3u);
+    std::vector<std::string> first = NamesSince(0);
+    first.resize(3);
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(events[1].Width, 380);
+    EXPECT_EQ(events[1].Height, 324);
+    EXPECT_EQ(CountOf("OnResize"), 1);
+    EXPECT_GE(greeting.FramesPresented(), 1);
+}
+
+// Face 4 faces the viewer, head-on, over the middle third; its picture
+// turned by half a turn: the picture's top-left (black) quarter is at the
+// square's bottom right.
+TEST_F(Headless, TheFirstFrameShowsFaceFourHeadOnItsPictureTurnedByHalfATurn)
+{
+    TSession& greeting = Start();
+    const Image frame = ImageOf(greeting.Frame());
+    ASSERT_EQ(frame.width, 380);
+    ASSERT_EQ(frame.height, 324);
+    ExpectFacesIn(frame, 0, Coloured, 1);
+    const Rect square = BoxOf(frame, [](const std::uint8_t* pixel) { return !IsSky(pixel); });
+    EXPECT_NEAR(square.x, 380 / 3.0, 1.5);
+    EXPECT_NEAR(square.y, 324 / 3.0, 1.5);
+    EXPECT_NEAR(square.width, 380 / 3.0, 1.5);
+    EXPECT_NEAR(square.height, 324 / 3.0, 1.5);
+    const auto at = [&](double across, double down) {
+        return frame.At(square.x + static_cast<int>(across * square.width),
+                        square.y + static_cast<int>(down * square.height));
+    };
+    EXPECT_TRUE(Near(at(0.75, 0.75), 0, 0, 0, 8)) << "the picture's top-left quarter";
+    EXPECT_TRUE(Near(at(0.25, 0.25), 255, 255, 0, 8)) << "the rest of face 4's picture";
+    EXPECT_TRUE(Near(at(0.25, 0.75), 255, 255, 0, 8));
+}
+
+TEST_F(Headless, FramesAtTheTurnsPositionsShowTheFacesWhereTheSceneHasThem)
+{
+    struct Position {
+        int ticks, degrees, facesSeen;
+    };
+    for (const Position position : {Position{0, 0, 1}, {30, 90, 1}, {47, 141, 3}}) {
+        SCOPED_TRACE(position.degrees);
+        TSession& greeting = Start();
+        Ticks(position.ticks);
+        ASSERT_EQ(AngleY, position.degrees);
+        ExpectFacesIn(ImageOf(greeting.Frame()), position.degrees, Coloured, position.facesSeen);
+        session.reset();
+    }
+}
+
+TEST_F(Headless, EachTickTurnsThreeDegreesAndThePaintAfterItDrawsTheNewAngles)
+{
+    Start();
+    for (int tick = 1; tick <= 5; ++tick) {
+        const std::size_t before = events.size();
+        session->Advance(50);
+        const std::vector<std::string> expected = {"OnTimer", "OnPaint"};
+        EXPECT_EQ(NamesSince(before), expected) << "tick " << tick;
+        EXPECT_EQ(events.back().AngleY, 3 * tick);
+        EXPECT_EQ(events.back().AngleZ, 3 * tick);
+    }
+}
+
+// Ticks that fall due while the loop is busy merge into one; the timer
+// keeps to its schedule.
+TEST_F(Headless, TicksThatFallDueTogetherMerge)
+{
+    TSession& greeting = Start();
+    const auto ticksAfter = [&](int ms) {
+        const long before = CountOf("OnTimer");
+        greeting.Advance(ms);
+        return CountOf("OnTimer") - before;
+    };
+    EXPECT_EQ(ticksAfter(49), 0);
+    EXPECT_EQ(ticksAfter(1), 1);   // 50
+    EXPECT_EQ(ticksAfter(500), 1); // 550: ten fell due
+    EXPECT_EQ(ticksAfter(49), 0);  // 599
+    EXPECT_EQ(ticksAfter(1), 1);   // 600, on the schedule
+    EXPECT_EQ(AngleY, 9);
+}
+
+TEST_F(Headless, MinimisingStopsDrawingAndRestoringResumesWithoutAResize)
+{
+    TSession& greeting = Start();
+    Ticks(2);
+    const long frames = greeting.FramesPresented();
+    const std::size_t before = events.size();
+    greeting.Minimise();
+    EXPECT_FALSE(greeting.WindowShown());
+    Ticks(10);
+    EXPECT_EQ(NamesSince(before), std::vector<std::string>(10, "OnTimer")) << "the timer goes on, nothing is drawn";
+    EXPECT_EQ(greeting.FramesPresented(), frames);
+
+    const std::size_t restored = events.size();
+    greeting.Restore();
+    EXPECT_TRUE(greeting.WindowShown());
+    EXPECT_EQ(NamesSince(restored), std::vector<std::string>{"OnPaint"});
+    EXPECT_EQ(events.back().AngleY, 36) << "the next paint draws the current angles";
+    EXPECT_EQ(greeting.FramesPresented(), frames + 1);
+}
+
+TEST_F(Headless, AResizeWhileMinimisedIsReportedBeforeThePaintAfterRestoring)
+{
+    TSession& greeting = Start();
+    greeting.Minimise();
+    greeting.Resize(200, 100);
+    EXPECT_EQ(CountOf("OnResize"), 1) << "nothing is reported while nothing can be drawn";
+    const std::size_t restored = events.size();
+    greeting.Restore();
+    const std::vector<std::string> expected = {"OnResize", "OnPaint"};
+    EXPECT_EQ(NamesSince(restored), expected);
+    EXPECT_EQ(events[restored].Width, 200);
+    EXPECT_EQ(events[restored].Height, 100);
+    EXPECT_EQ(greeting.Frame().Width, 200);
+    EXPECT_EQ(greeting.Frame().Height, 100);
+}
+
+TEST_F(Headless, EveryChangeOfTheClientSizeIsOneResizeAndTheFrameFillsIt)
+{
+    TSession& greeting = Start();
+    for (const auto& [width, height] : {std::pair{300, 300}, {500, 200}, {120, 0}, {380, 324}}) {
+        const long resizes = CountOf("OnResize");
+        const std::size_t before = events.size();
+        greeting.Resize(width, height);
+        ASSERT_FALSE(NamesSince(before).empty());
+        EXPECT_EQ(NamesSince(before).front(), "OnResize");
+        EXPECT_EQ(CountOf("OnResize"), resizes + 1);
+        EXPECT_EQ(greeting.Frame().Width, width);
+        EXPECT_EQ(greeting.Frame().Height, height);
+    }
+    const long resizes = CountOf("OnResize");
+    greeting.Resize(380, 324);
+    EXPECT_EQ(CountOf("OnResize"), resizes) << "the same size again";
+    ExpectFacesIn(ImageOf(greeting.Frame()), 0, Coloured, 1);
+}
+
+// A picture that cannot be opened is reported before the window opens, and
+// the pictures after it are not read; the window opens once the box is
+// dismissed, and the cube turns.
+TEST_F(Headless, TheBoxComesBeforeTheWindowWhenAPictureIsMissing)
+{
+    const std::string folder = PictureFolder(3);
+    TSession& greeting = Start(folder);
+    ASSERT_EQ(greeting.Boxes().size(), 1u);
+    const headless::TBox box = greeting.Boxes().front();
+    EXPECT_EQ(box.Caption, "greeting");
+    EXPECT_EQ(box.Text, "Cannot open file \"" + std::filesystem::canonical(folder).string() +
+                            "/images/3.bmp\". No such file or directory.");
+    EXPECT_FALSE(greeting.WindowShown());
+    EXPECT_EQ(greeting.FramesPresented(), 0);
+    EXPECT_FALSE(greeting.Close()) << "nothing to click on but the box";
+
+    ASSERT_TRUE(greeting.DismissBox());
+    EXPECT_TRUE(greeting.Boxes().empty());
+    EXPECT_TRUE(greeting.WindowShown());
+    Ticks(47);
+    ExpectFacesIn(ImageOf(greeting.Frame()), 141, [](int face) { return face < 3 ? Coloured(face) : White; }, 3);
+}
+
+TEST_F(Headless, AMissingFolderGivesOneBoxThenAWhiteCube)
+{
+    TSession& greeting = Start(TemporaryFolder());
+    ASSERT_EQ(greeting.Boxes().size(), 1u);
+    EXPECT_NE(greeting.Boxes().front().Text.find("/images/1.bmp\""), std::string::npos);
+    EXPECT_EQ(greeting.FramesPresented(), 0);
+    greeting.DismissBox();
+    EXPECT_TRUE(greeting.Boxes().empty());
+    ExpectFrontFaceInMiddleThird(ImageOf(greeting.Frame()));
+}
+
+TEST_F(Headless, AnEmptyPictureLeavesItsFacePlainWhite)
+{
+    TSession& greeting = Start(PictureFolder(0, 5));
+    EXPECT_TRUE(greeting.Boxes().empty());
+    Ticks(30);
+    ExpectFacesIn(ImageOf(greeting.Frame()), 90, [](int face) { return face == 5 ? White : Coloured(face); }, 1);
+}
+
+// An exception from any handler is shown in the box; while the box is
+// open the timer goes on ticking and the paints go on drawing, and the
+// loop carries on when it is dismissed.
+TEST_F(Headless, AnExceptionFromEachHandlerIsShownWhileTicksAndPaintsGoOn)
+{
+    for (const char* handler : {"OnTimer", "OnPaint", "OnResize"}) {
+        SCOPED_TRACE(handler);
+        TSession& greeting = Start();
+        throwFrom = handler;
+        ticksToThrowOn = 1;
+        if (std::string(handler) == "OnResize")
+            greeting.Resize(200, 200);
+        else
+            greeting.Advance(50);
+        ASSERT_EQ(greeting.Boxes().size(), 1u);
+        EXPECT_EQ(greeting.Boxes().front().Text, std::string(handler) + " failed.");
+        const int angle = AngleY;
+        const long frames = greeting.FramesPresented();
+        Ticks(5);
+        EXPECT_EQ(AngleY, angle + 15) << "ticks under the box";
+        EXPECT_GE(greeting.FramesPresented(), frames + 5) << "paints under the box";
+        ASSERT_TRUE(greeting.DismissBox());
+        Ticks(1);
+        EXPECT_EQ(AngleY, angle + 18);
+        EXPECT_TRUE(greeting.Close());
+        EXPECT_EQ(greeting.Wait(), 0);
+        session.reset();
+    }
+}
+
+TEST_F(Headless, AnExceptionFromCreateIsShownBeforeTheWindowWhichStillOpensAndTurns)
+{
+    throwFrom = "OnCreate";
+    TSession& greeting = Start();
+    ASSERT_EQ(greeting.Boxes().size(), 1u);
+    EXPECT_EQ(greeting.Boxes().front().Text, "OnCreate failed.");
+    EXPECT_FALSE(greeting.WindowShown());
+    Ticks(3);
+    EXPECT_EQ(AngleY, 9) << "the timer was armed before FormCreate";
+    greeting.DismissBox();
+    EXPECT_TRUE(greeting.WindowShown());
+    Ticks(1);
+    EXPECT_EQ(events.back().Name, "OnPaint");
+    EXPECT_EQ(events.back().AngleY, 12);
+}
+
+TEST_F(Headless, AnExceptionFromDestroyIsShownAndShutdownGoesOn)
+{
+    TSession& greeting = Start();
+    throwFrom = "OnDestroy";
+    ASSERT_TRUE(greeting.Close());
+    ASSERT_EQ(greeting.Boxes().size(), 1u);
+    EXPECT_EQ(greeting.Boxes().front().Text, "OnDestroy failed.");
+    const std::size_t before = events.size();
+    Ticks(5);
+    EXPECT_EQ(events.size(), before) << "no tick and no paint once shutdown has begun";
+    greeting.DismissBox();
+    EXPECT_EQ(greeting.Wait(), 0);
+}
+
+TEST_F(Headless, ClosingRunsFormDestroyOnceAndNothingAfterIt)
+{
+    TSession& greeting = Start();
+    Ticks(3);
+    ASSERT_TRUE(greeting.Close());
+    EXPECT_EQ(greeting.Wait(), 0);
+    EXPECT_EQ(CountOf("OnDestroy"), 1);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().Name, "OnDestroy");
+    EXPECT_FALSE(greeting.WindowShown());
+}
+
+TEST_F(Headless, ATimerThatCannotStartEndsWithTheApplicationError)
+{
+    TSession& greeting = Start({.TimersAvailable = false});
+    ASSERT_EQ(greeting.Boxes().size(), 1u);
+    const headless::TBox box = greeting.Boxes().front();
+    EXPECT_EQ(box.Caption, "Application Error");
+    EXPECT_EQ(box.Text, "Exception EDescriptionError in module greeting.\n"
+                        "Error reading Timer1.OnTimer: Not enough timers available.");
+    EXPECT_FALSE(greeting.WindowShown());
+    greeting.DismissBox();
+    EXPECT_EQ(greeting.Wait(), 1);
+    EXPECT_EQ(CountOf("OnCreate"), 0);
+    EXPECT_EQ(CountOf("OnDestroy"), 0);
+}
+
+} // namespace
