@@ -3,6 +3,7 @@
 // box, a close; and greeting-check reading the BMP suite to the same
 // results and the same pixels as this machine's build.
 #include "cube_pictures.h"
+#include "screen_checks.h"
 #include "greeting_run.h"
 #include "run_checks.h"
 
@@ -60,7 +61,8 @@ TEST(Arm64, TheCubeShowsEachPictureOnItsFaceAndClosingEndsWithZero)
     ASSERT_FALSE(window.empty()) << greeting.Proc().Stderr();
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") == 15; }, EmulatedStart)) << greeting.Proc().Stderr();
     ASSERT_TRUE(Eventually([&] { return greeting.Trace().back().rfind("OnPaint end", 0) == 0; }));
-    ExpectFacesIn(SteadyScreenshot(Desktop(), window), 45, Coloured, 3); // faces 3, 4, 5
+    ExpectOnScreen([&] { return SteadyScreenshot(Desktop(), window); },
+                   [](const Image& image) { ExpectFacesIn(image, 45, Coloured, 3); }); // faces 3, 4, 5
 
     Desktop().Run({"xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
     ExpectClosedOnceWithZero(greeting);

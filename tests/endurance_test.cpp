@@ -65,10 +65,11 @@ TEST(Endurance, ResizeStormLeavesTheCubeUndistortedAndMemoryFlat)
             last += lines[i] + " | ";
         return last;
     }();
-    const Image image = SteadyScreenshot(Desktop(), window);
-    ASSERT_EQ(image.width, 400);
-    ASSERT_EQ(image.height, 400);
-    ExpectFrontFaceInMiddleThird(image);
+    ExpectOnScreen([&] { return SteadyScreenshot(Desktop(), window); }, [](const Image& image) {
+        ASSERT_EQ(image.width, 400);
+        ASSERT_EQ(image.height, 400);
+        ExpectFrontFaceInMiddleThird(image);
+    });
 
     const long after = greeting.Proc().ResidentKiB();
     std::printf("resident: %ld KiB before the storm, %ld KiB after\n", before, after);

@@ -23,7 +23,8 @@ void ExpectFacesAfterTicks(const std::string& folder, int ticks, Expected expect
     ASSERT_FALSE(window.empty()) << greeting.Proc().Stderr();
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") == size_t(ticks); }));
     ASSERT_TRUE(Eventually([&] { return greeting.Trace().back().rfind("OnPaint end", 0) == 0; }));
-    ExpectFacesIn(SteadyScreenshot(Desktop(), window), 3.0 * ticks, expected, mustSee);
+    ExpectOnScreen([&] { return SteadyScreenshot(Desktop(), window); },
+                   [&](const Image& image) { ExpectFacesIn(image, 3.0 * ticks, expected, mustSee); });
 }
 
 } // namespace
@@ -128,5 +129,6 @@ TEST(Pictures, TheDefaultPicturesGreetOutOfTheBox)
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(WindowExists(Desktop(), "^greeting$")) << "an error box";
     // The middle of the cube shows picture colours, not white or sky.
-    EXPECT_GT(ColouredInTheMiddle(Screenshot(Desktop(), window)), 200);
+    ExpectOnScreen([&] { return Screenshot(Desktop(), window); },
+                   [](const Image& image) { EXPECT_GT(ColouredInTheMiddle(image), 200); });
 }

@@ -3,12 +3,46 @@
 #include "image.h"
 #include "test_support.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace desktop {
+
+// Whether `check` finds nothing wrong; its failures are kept to itself.
+template <class Check>
+bool PassesQuietly(Check check)
+{
+    ::testing::TestPartResultArray failures;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter quiet(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        check();
+    }
+    for (int i = 0; i < failures.size(); ++i)
+        if (failures.GetTestPartResult(i).failed())
+            return false;
+    return true;
+}
+
+// A traced paint says that a frame was drawn, not that the screen shows it
+// yet: looks at the screen again until `check` passes on what `look` shows
+// or the deadline passes, then checks the last look for real.
+template <class Look, class Check>
+void ExpectOnScreen(Look look, Check check, std::chrono::milliseconds deadline = std::chrono::seconds(10))
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    Image image = look();
+    while (!PassesQuietly([&] { check(image); }) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        image = look();
+    }
+    check(image);
+}
 
 inline bool IsWhite(const std::uint8_t* pixel) { return Near(pixel, 255, 255, 255, 0); }
 

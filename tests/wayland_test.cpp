@@ -37,8 +37,11 @@ bool Painted(const Greeting& greeting, size_t times = 1) { return greeting.Count
 // client area as it was first seen.
 Image ExpectPicturesTurning(const Compositor& compositor, Greeting& greeting)
 {
-    const Image client = ClientArea(compositor);
-    EXPECT_GT(ColouredInTheMiddle(client), 100) << "no pictures on the cube";
+    Image client;
+    ExpectOnScreen([&] { return ClientArea(compositor); }, [&](const Image& seen) {
+        client = seen;
+        EXPECT_GT(ColouredInTheMiddle(client), 100) << "no pictures on the cube";
+    });
     const double rate = TurnRate(greeting);
     EXPECT_GT(rate, 40);
     EXPECT_LT(rate, 66);
@@ -69,10 +72,10 @@ TEST(Wayland, FirstFrameFillsTheClientAreaAtScaleOneAndTwo)
     for (const char* scale : {"1", "2"}) {
         Greeting greeting(weston, {.stopTicks = 0, .env = {{"QT_SCALE_FACTOR", scale}}});
         ASSERT_TRUE(Eventually([&] { return Painted(greeting); })) << greeting.Proc().Stderr();
-        std::this_thread::sleep_for(300ms);
-        const Image client = ClientArea(weston);
-        EXPECT_GT(client.width, std::atoi(scale) * 360) << "scale " << scale;
-        ExpectFrontFaceInMiddleThird(client);
+        ExpectOnScreen([&] { return ClientArea(weston); }, [&](const Image& client) {
+            EXPECT_GT(client.width, std::atoi(scale) * 360) << "scale " << scale;
+            ExpectFrontFaceInMiddleThird(client);
+        });
         greeting.Proc().Kill();
     }
 }

@@ -55,7 +55,7 @@ TEST(Window, FirstFrameShowsOnlyTheFrontFaceOnSkyBlue)
     const std::string window = GreetingWindow();
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnPaint end"); }));
-    ExpectFrontFaceInMiddleThird(SteadyScreenshot(Desktop(), window));
+    ExpectOnScreen([&] { return SteadyScreenshot(Desktop(), window); }, ExpectFrontFaceInMiddleThird);
 
     // Create, then the first resize, before the first paint.
     std::vector<std::string> events;
@@ -120,12 +120,13 @@ TEST(Window, SquareClientShowsTheCubeUndistorted)
     ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnPaint end"); }));
     Resize(window, 300, 300);
     ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnResize end 0 0 300x300"); }));
-    const Image image = SteadyScreenshot(Desktop(), window);
-    ASSERT_EQ(image.width, 300);
-    ASSERT_EQ(image.height, 300);
-    ExpectFrontFaceInMiddleThird(image);
-    const Rect box = BoxOf(image, IsWhite);
-    EXPECT_EQ(box.width, box.height);
+    ExpectOnScreen([&] { return SteadyScreenshot(Desktop(), window); }, [](const Image& image) {
+        ASSERT_EQ(image.width, 300);
+        ASSERT_EQ(image.height, 300);
+        ExpectFrontFaceInMiddleThird(image);
+        const Rect box = BoxOf(image, IsWhite);
+        EXPECT_EQ(box.width, box.height);
+    });
 }
 
 TEST(Window, ClientWithoutHeightNeitherCrashesNorLeavesGarbage)
@@ -141,7 +142,7 @@ TEST(Window, ClientWithoutHeightNeitherCrashesNorLeavesGarbage)
 
     Resize(window, 240, 240);
     ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnResize end 0 0 240x240"); }));
-    ExpectFrontFaceInMiddleThird(SteadyScreenshot(Desktop(), window));
+    ExpectOnScreen([&] { return SteadyScreenshot(Desktop(), window); }, ExpectFrontFaceInMiddleThird);
 }
 
 TEST(Window, MinimisingStopsDrawingTheTimerGoesOnAndRestoringResumes)
@@ -203,9 +204,10 @@ TEST(WindowManager, StartMaximisedByARuleStaysMaximised)
     const Rect client = ClientGeometry(desktop, window);
     EXPECT_EQ(client.width, 1600);
     EXPECT_GT(client.height, 1100);
-    const Image image = SteadyScreenshot(desktop, window);
-    EXPECT_EQ(image.width, client.width);
-    ExpectFrontFaceInMiddleThird(image);
+    ExpectOnScreen([&] { return SteadyScreenshot(desktop, window); }, [&](const Image& image) {
+        EXPECT_EQ(image.width, client.width);
+        ExpectFrontFaceInMiddleThird(image);
+    });
 }
 
 TEST(WindowManager, StartMinimisedByARuleShowsTheBoundsOnRestore)
@@ -328,9 +330,10 @@ TEST(Window, ScaledDesktopStillMapsTheViewOntoTheWholeClientArea)
     Greeting greeting(Desktop(), {.stopTicks = 0, .env = {{"QT_SCALE_FACTOR", "2"}}});
     const std::string window = GreetingWindow();
     ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnPaint end"); }));
-    const Image image = SteadyScreenshot(Desktop(), window);
-    EXPECT_GT(image.width, 600) << "the client area is in device pixels";
-    ExpectFrontFaceInMiddleThird(image);
+    ExpectOnScreen([&] { return SteadyScreenshot(Desktop(), window); }, [](const Image& image) {
+        EXPECT_GT(image.width, 600) << "the client area is in device pixels";
+        ExpectFrontFaceInMiddleThird(image);
+    });
 }
 
 TEST(Environment, NoReachableDisplayGivesOneLineAndExitCodeOne)

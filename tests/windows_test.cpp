@@ -126,10 +126,19 @@ std::optional<WindowsWindow> WaitForForm(bool visible = true)
     return WaitForWindowsWindow("TGreetingForm", [&](const WindowsWindow& form) { return form.visible == visible; });
 }
 
+// A message box with its text and its button: Windows makes the box's
+// children one after another, so a box seen early may have only some.
 std::optional<WindowsWindow> WaitForBox(const std::string& title, Duration timeout = 15s)
 {
     return WaitForWindowsWindow(
-        "#32770", [&](const WindowsWindow& box) { return box.visible && box.title == title && !box.children.empty(); },
+        "#32770",
+        [&](const WindowsWindow& box) {
+            const std::vector<std::string> texts = ChildTexts(box);
+            const bool hasMessage = std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+                return !text.empty() && text != "OK";
+            });
+            return box.visible && box.title == title && HasText(box, "OK") && hasMessage;
+        },
         timeout);
 }
 
@@ -248,7 +257,7 @@ TEST(Windows, OpensWhereItIsToldWithItsCaptionAndTheTexturedCube)
     EXPECT_EQ(events[2], "OnPaint");
     EXPECT_EQ(greeting.Count("fpu 0x133f"), 1u) << "floating-point exceptions not masked as set";
 
-    ExpectFacesIn(ClientArea(*form), 0, Coloured, 1);
+    ExpectOnScreen([&] { return ClientArea(*form); }, [](const Image& client) { ExpectFacesIn(client, 0, Coloured, 1); });
     Post(*form, "close");
     ExpectClosedOnceWithZero(greeting);
 }
@@ -259,7 +268,8 @@ TEST(Windows, TurnsThreeDegreesATickAndPaintsEachOne)
     const auto form = WaitForForm();
     ASSERT_TRUE(form) << greeting.Proc().Stderr() << WindowList();
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") >= 30; }));
-    EXPECT_GT(ColouredInTheMiddle(ClientArea(*form)), 100) << "no pictures on the cube";
+    ExpectOnScreen([&] { return ClientArea(*form); },
+                   [](const Image& client) { EXPECT_GT(ColouredInTheMiddle(client), 100) << "no pictures on the cube"; });
     const double rate = TurnRate(greeting);
     EXPECT_GT(rate, 40);
     EXPECT_LT(rate, 66);
@@ -299,10 +309,10 @@ TEST(Windows, WithoutImagesTheBoxComesFirstAndTicksGoOnUnderIt)
     ASSERT_TRUE(form);
     const size_t paints = greeting.Count("OnPaint end");
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > paints + 3; })) << "the cube does not turn";
-    const Image client = ClientArea(*form);
-    const Rect white = BoxOf(client, IsWhite);
-    EXPECT_GT(white.width, 50) << "no white cube";
-    EXPECT_EQ(ColouredInTheMiddle(client), 0) << "pictures on an untextured cube";
+    ExpectOnScreen([&] { return ClientArea(*form); }, [](const Image& client) {
+        EXPECT_GT(BoxOf(client, IsWhite).width, 50) << "no white cube";
+        EXPECT_EQ(ColouredInTheMiddle(client), 0) << "pictures on an untextured cube";
+    });
     Post(*form, "close");
     ExpectClosedOnceWithZero(greeting);
 }
@@ -372,7 +382,7 @@ TEST(Windows, ShowCommandThreeOpensMaximised)
     EXPECT_EQ(form->client.width, 1600);
     EXPECT_GT(form->client.height, 1100);
     ASSERT_TRUE(Eventually([&] { return Painted(greeting); }));
-    ExpectFrontFaceInMiddleThird(ClientArea(*form));
+    ExpectOnScreen([&] { return ClientArea(*form); }, ExpectFrontFaceInMiddleThird);
     Post(*form, "close");
     ExpectClosedOnceWithZero(greeting);
 }
@@ -426,7 +436,7 @@ TEST(Windows, AFolderNamedInCyrillicHoldsPicturesLikeAnyOther)
     const auto form = WaitForForm();
     ASSERT_TRUE(form) << greeting.Proc().Stderr() << WindowList();
     ASSERT_TRUE(Eventually([&] { return Painted(greeting); }));
-    ExpectFacesIn(ClientArea(*form), 0, Coloured, 1);
+    ExpectOnScreen([&] { return ClientArea(*form); }, [](const Image& client) { ExpectFacesIn(client, 0, Coloured, 1); });
     Post(*form, "close");
     ExpectClosedOnceWithZero(greeting);
 
@@ -581,7 +591,7 @@ TEST(Windows, AtTwiceTheDotsPerInchTheFrameIsTwiceAsLarge)
     EXPECT_EQ(form->frame.width, 760);
     EXPECT_EQ(form->frame.height, 648);
     ASSERT_TRUE(Eventually([&] { return Painted(greeting); }));
-    ExpectFrontFaceInMiddleThird(ClientArea(*form));
+    ExpectOnScreen([&] { return ClientArea(*form); }, ExpectFrontFaceInMiddleThird);
     Post(*form, "close");
     ExpectClosedOnceWithZero(greeting);
 }
