@@ -162,8 +162,11 @@ void TurnMesaCacheOffOnAFullDisk()
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
 }
 
-std::unique_ptr<TQtApplication> qt;
-std::unique_ptr<TDestroyWatch> destroyWatch;
+// Plain pointers, not owners with destructors: Qt may end the process with
+// exit() from inside the loop (its X11 connection broken), and the loop's
+// application must not be deleted under it then.
+TQtApplication* qt = nullptr;
+TDestroyWatch* destroyWatch = nullptr;
 
 // The program's file as the system names it (what Qt's applicationFilePath
 // reads on Linux), whatever name it was started by.
@@ -195,13 +198,13 @@ std::string StartPlatform(int& argc, char** argv)
     const std::string path = ExecutablePath(argc > 0 ? argv[0] : nullptr);
     programName = path.substr(path.find_last_of('/') + 1);
     defaultMessageHandler = qInstallMessageHandler(MessageHandler);
-    qt = std::make_unique<TQtApplication>(argc, argv);
-    destroyWatch = std::make_unique<TDestroyWatch>([](WId window) {
+    qt = new TQtApplication(argc, argv);
+    destroyWatch = new TDestroyWatch([](WId window) {
         TForm* form = Application->MainForm();
         if (form && QtWindowOf(*form).handle() && QtWindowOf(*form).winId() == window)
             Application->Terminate();
     });
-    qt->installNativeEventFilter(destroyWatch.get());
+    qt->installNativeEventFilter(destroyWatch);
     // The name the desktop knows the program by (WM_CLASS on X11).
     const QString title = QString::fromStdString(ApplicationTitleFromPath(path));
     QCoreApplication::setApplicationName(title);
@@ -219,8 +222,10 @@ void QuitLoop() { QCoreApplication::quit(); }
 
 void StopPlatform()
 {
-    destroyWatch.reset();
-    qt.reset();
+    delete destroyWatch;
+    destroyWatch = nullptr;
+    delete qt;
+    qt = nullptr;
 }
 
 void ShowErrorBox(const std::string& caption, const std::string& text)
