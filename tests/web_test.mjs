@@ -248,10 +248,14 @@ test('a picture the server never sends: the box after the time limit, then what 
 // the first moment, and a progress bar of the bytes received until the
 // program starts.
 test('pictures that come slowly: the window colour and a progress bar until the cube is drawn', async t => {
+  // Each picture's second half comes when the test has looked at the page
+  // waiting for it, however long that look takes on a busy machine.
+  let sendTheRest;
+  const looked = new Promise(resolve => { sendTheRest = resolve; });
   const slowly = body => (request, response) => {
     response.writeHead(200, { 'Content-Type': 'image/bmp', 'Content-Length': body.length });
     response.write(body.subarray(0, body.length / 2));
-    setTimeout(() => response.end(body.subarray(body.length / 2)), 3000);
+    looked.then(() => response.end(body.subarray(body.length / 2)));
   };
   const files = Object.fromEntries(Object.entries(pictures).map(([path, body]) => [path, slowly(body)]));
   const { browser, afterTicks } = await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=0', files });
@@ -267,6 +271,7 @@ test('pictures that come slowly: the window colour and a progress bar until the 
   const waiting = await browser.screenshot();
   assert.ok(near(waiting.at(2, 2), background, 1), `the page shows ${waiting.at(2, 2)}, not the window's colour ${background}`);
 
+  sendTheRest();
   await afterTicks(0);
   assert.equal(await browser.evaluate(`document.getElementById('loading')`), null, 'the progress bar is still there');
   const shot = await browser.screenshot();
