@@ -1,11 +1,10 @@
 // The arm64 edition (build-arm64/) run here through qemu-user on the tests'
-// Xvfb with openbox, drawing with arm64 Mesa: the textured cube, the error
-// box, a close; and greeting-check reading the BMP suite to the same
-// results and the same pixels as this machine's build.
-#include "cube_pictures.h"
-#include "screen_checks.h"
+// Xvfb with openbox, drawing with arm64 Mesa: the behaviours every edition
+// shares; and greeting-check reading the BMP suite to the same results and
+// the same pixels as this machine's build.
 #include "greeting_run.h"
-#include "run_checks.h"
+#include "shared_behaviours.h"
+#include "x11_edition.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +31,17 @@ std::vector<std::string> UnderQemu(const std::string& program, std::vector<std::
     return command;
 }
 
-// Emulated, the first frame takes a few seconds.
-constexpr Duration EmulatedStart = 40s;
+// The arm64 greeting under the emulator, on the tests' display: emulated,
+// the first frame takes a few seconds.
+class Arm64Edition : public X11Edition {
+public:
+    editions::Duration Deadline() const override { return 40s; }
 
-Greeting StartArm64(long stopTicks, const std::string& folder)
-{
-    return Greeting(Desktop(), {.stopTicks = stopTicks, .folder = folder, .command = UnderQemu("greeting-probe")});
-}
+protected:
+    std::vector<std::string> Command() const override { return UnderQemu("greeting-probe"); }
+};
+
+const bool registered = editions::RegisterSharedBehaviours<Arm64Edition>("Arm64");
 
 const fs::path Suite = fs::path(GREETING_SOURCE_DIR) / ".." / "shared" / "bmpsuite";
 
@@ -53,38 +56,6 @@ std::vector<std::string> SuiteFiles()
 }
 
 } // namespace
-
-TEST(Arm64, TheCubeShowsEachPictureOnItsFaceAndClosingEndsWithZero)
-{
-    Greeting greeting = StartArm64(15, PictureFolder());
-    const std::string window = WaitForWindow(Desktop(), CaptionPattern, EmulatedStart);
-    ASSERT_FALSE(window.empty()) << greeting.Proc().Stderr();
-    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") == 15; }, EmulatedStart)) << greeting.Proc().Stderr();
-    ASSERT_TRUE(Eventually([&] { return greeting.Trace().back().rfind("OnPaint end", 0) == 0; }));
-    ExpectOnScreen([&] { return SteadyScreenshot(Desktop(), window); },
-                   [](const Image& image) { ExpectFacesIn(image, 45, Coloured, 3); }); // faces 3, 4, 5
-
-    Desktop().Run({"xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
-    ExpectClosedOnceWithZero(greeting);
-}
-
-TEST(Arm64, WithoutAnImagesFolderTheBoxNamesTheFirstPictureAndTheCubeTurns)
-{
-    const std::string folder = TemporaryFolder();
-    Greeting greeting = StartArm64(-1, folder);
-    const std::string box = WaitForWindow(Desktop(), "^greeting-probe$", EmulatedStart);
-    ASSERT_FALSE(box.empty()) << greeting.Proc().Stderr();
-    EXPECT_EQ(CopyFromBox(Desktop(), box, "Cannot"),
-              "Cannot open file \"" + folder + "/images/1.bmp\". No such file or directory.");
-    Desktop().Run({"xdotool", "windowactivate", "--sync", box, "key", "Return"});
-
-    const std::string window = WaitForWindow(Desktop(), CaptionPattern, EmulatedStart);
-    ASSERT_FALSE(window.empty());
-    const size_t paints = greeting.Count("OnPaint end");
-    EXPECT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > paints + 5; }, EmulatedStart)) << "the cube turns";
-    Desktop().Run({"xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
-    ExpectClosedOnceWithZero(greeting);
-}
 
 // What each build says of every file, and the pixels of every picture it
 // reads, byte for byte.

@@ -123,12 +123,12 @@ TEST(Endurance, AnErrorBoxLeftOpenKeepsTheTicksComing)
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 5; }));
     // The first frame shows the angles all the ticks so far have reached.
     long ticksBefore = 0;
-    for (const std::string& line : greeting.Trace()) {
-        if (line.rfind("OnTimer end", 0) == 0)
+    for (const editions::TEvent& event : greeting.Events()) {
+        if (event.Name == "OnTimer" && event.End)
             ++ticksBefore;
-        if (line.rfind("OnPaint begin", 0) == 0) {
+        if (event.Name == "OnPaint" && !event.End) {
             EXPECT_GE(ticksBefore, long(ticks));
-            EXPECT_EQ(std::stol(Fields(line)[2]), 3 * ticksBefore % 360) << line;
+            EXPECT_EQ(event.AngleY, 3 * ticksBefore % 360);
             break;
         }
     }

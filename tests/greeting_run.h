@@ -1,6 +1,7 @@
 #pragma once
 // Starting the greeting (or its probe build) on a test display.
 #include "desktop.h"
+#include "edition.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -80,6 +81,8 @@ public:
 
     Process& Proc() { return *process; }
     std::vector<std::string> Trace() const { return ReadLines(tracePath); }
+    // The trace's handler lines, each a record.
+    std::vector<editions::TEvent> Events() const { return editions::ParseTrace(Trace()); }
     // Lines that start with `prefix`, from line `from` on.
     size_t Count(const std::string& prefix, size_t from = 0) const
     {
@@ -99,24 +102,32 @@ private:
     std::unique_ptr<Process> process;
 };
 
-// The whitespace-separated fields of a trace line.
-inline std::vector<std::string> Fields(const std::string& line)
-{
-    std::istringstream in(line);
-    std::vector<std::string> fields;
-    for (std::string field; in >> field;)
-        fields.push_back(field);
-    return fields;
-}
-
 inline std::vector<double> Greeting::Times(const std::string& prefix, size_t from) const
 {
     const std::vector<std::string> lines = Trace();
     std::vector<double> times;
     for (size_t i = from; i < lines.size(); ++i)
-        if (lines[i].rfind(prefix, 0) == 0 && Fields(lines[i]).size() >= 6)
-            times.push_back(std::stod(Fields(lines[i])[5]));
+        if (lines[i].rfind(prefix, 0) == 0)
+            for (const editions::TEvent& event : editions::ParseTrace({lines[i]}))
+                times.push_back(event.Ms);
     return times;
+}
+
+// The handlers begun, in order.
+inline std::vector<std::string> BegunHandlers(const Greeting& greeting)
+{
+    std::vector<std::string> names;
+    for (const editions::TEvent& event : greeting.Events())
+        if (!event.End)
+            names.push_back(event.Name);
+    return names;
+}
+
+// The last handler line of the trace, if any.
+inline std::optional<editions::TEvent> LastEvent(const Greeting& greeting)
+{
+    const std::vector<editions::TEvent> events = greeting.Events();
+    return events.empty() ? std::nullopt : std::optional(events.back());
 }
 
 // The usual time between two ticks, in ms on the program's clock, over

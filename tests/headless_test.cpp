@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "platform/headless/Session.h"
 #include "screen_checks.h"
+#include "shared_behaviours.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -33,19 +34,36 @@ struct TEvent {
 };
 
 std::vector<TEvent> events;
+std::vector<editions::TEvent> trace; // begins and ends, as the probe traces them
 std::string throwFrom; // the event whose next handler throws before it runs
 int ticksToThrowOn = 0;
+long stopAfterTicks = -1; // the timer is disabled after this many ticks (0: after create)
 
 void Observe(const char* eventName, TObject*, bool after)
 {
+    const std::string name = eventName;
+    const int width = Form1 ? Form1->ClientWidth() : 0, height = Form1 ? Form1->ClientHeight() : 0;
+    trace.push_back({name, after, AngleY, AngleZ, width, height});
+    const bool stopNow = after && ((name == "OnCreate" && stopAfterTicks == 0) ||
+                                   (name == "OnTimer" && static_cast<long>(editions::CountOf(trace, "OnTimer")) == stopAfterTicks));
+    if (stopNow && Form1 && Form1->Timer1)
+        Form1->Timer1->SetEnabled(false);
     if (after)
         return;
-    const std::string name = eventName;
-    events.push_back({name, AngleY, AngleZ, Form1 ? Form1->ClientWidth() : 0, Form1 ? Form1->ClientHeight() : 0});
+    events.push_back({name, AngleY, AngleZ, width, height});
     if (name == throwFrom && (name != "OnTimer" || --ticksToThrowOn == 0)) {
         throwFrom.clear();
         throw std::runtime_error(name + " failed");
     }
+}
+
+// Each run starts afresh, as a new process would.
+void ResetProgramState()
+{
+    events.clear();
+    trace.clear();
+    AngleY = AngleZ = 0;
+    FaceTextures = {};
 }
 
 void TheGreeting()
@@ -72,12 +90,13 @@ std::vector<std::string> NamesSince(std::size_t first)
 
 // Each case starts the greeting afresh, as a new process would: in a
 // folder of its own pictures, with the render state as it is at start.
-class Headless : public ::testing::Test {
+class HeadlessEvents : public ::testing::Test {
 protected:
     void SetUp() override
     {
         previousFolder = std::filesystem::current_path();
         throwFrom.clear();
+        stopAfterTicks = -1;
         TApplication::SetEventObserverForTesting(Observe);
     }
     void TearDown() override
@@ -90,9 +109,7 @@ protected:
     TSession& Start(const std::string& folder, TStart start = {})
     {
         session.reset();
-        events.clear();
-        AngleY = AngleZ = 0;
-        FaceTextures = {};
+        ResetProgramState();
         std::filesystem::current_path(folder);
         start.Program = TheGreeting;
         session = std::make_unique<TSession>(start);
@@ -111,7 +128,7 @@ protected:
     std::filesystem::path previousFolder;
 };
 
-TEST_F(Headless, TheFirstResizeComesAfterCreateAndBeforeTheFirstPaint)
+TEST_F(HeadlessEvents, TheFirstResizeComesAfterCreateAndBeforeTheFirstPaint)
 {
     TSession& greeting = Start();
     ASSERT_TRUE(greeting.WindowShown());
@@ -129,7 +146,7 @@ TEST_F(Headless, TheFirstResizeComesAfterCreateAndBeforeTheFirstPaint)
 // Face 4 faces the viewer, head-on, over the middle third; its picture
 // turned by half a turn: the picture's top-left (black) quarter is at the
 // square's bottom right.
-TEST_F(Headless, TheFirstFrameShowsFaceFourHeadOnItsPictureTurnedByHalfATurn)
+TEST_F(HeadlessEvents, TheFirstFrameShowsFaceFourHeadOnItsPictureTurnedByHalfATurn)
 {
     TSession& greeting = Start();
     const Image frame = ImageOf(greeting.Frame());
@@ -150,7 +167,7 @@ TEST_F(Headless, TheFirstFrameShowsFaceFourHeadOnItsPictureTurnedByHalfATurn)
     EXPECT_TRUE(Near(at(0.25, 0.75), 255, 255, 0, 8));
 }
 
-TEST_F(Headless, FramesAtTheTurnsPositionsShowTheFacesWhereTheSceneHasThem)
+TEST_F(HeadlessEvents, FramesAtTheTurnsPositionsShowTheFacesWhereTheSceneHasThem)
 {
     struct Position {
         int ticks, degrees, facesSeen;
@@ -165,7 +182,7 @@ TEST_F(Headless, FramesAtTheTurnsPositionsShowTheFacesWhereTheSceneHasThem)
     }
 }
 
-TEST_F(Headless, EachTickTurnsThreeDegreesAndThePaintAfterItDrawsTheNewAngles)
+TEST_F(HeadlessEvents, EachTickTurnsThreeDegreesAndThePaintAfterItDrawsTheNewAngles)
 {
     Start();
     for (int tick = 1; tick <= 5; ++tick) {
@@ -180,7 +197,7 @@ TEST_F(Headless, EachTickTurnsThreeDegreesAndThePaintAfterItDrawsTheNewAngles)
 
 // Ticks that fall due while the loop is busy merge into one; the timer
 // keeps to its schedule.
-TEST_F(Headless, TicksThatFallDueTogetherMerge)
+TEST_F(HeadlessEvents, TicksThatFallDueTogetherMerge)
 {
     TSession& greeting = Start();
     const auto ticksAfter = [&](int ms) {
@@ -196,7 +213,7 @@ TEST_F(Headless, TicksThatFallDueTogetherMerge)
     EXPECT_EQ(AngleY, 9);
 }
 
-TEST_F(Headless, MinimisingStopsDrawingAndRestoringResumesWithoutAResize)
+TEST_F(HeadlessEvents, MinimisingStopsDrawingAndRestoringResumesWithoutAResize)
 {
     TSession& greeting = Start();
     Ticks(2);
@@ -216,7 +233,7 @@ TEST_F(Headless, MinimisingStopsDrawingAndRestoringResumesWithoutAResize)
     EXPECT_EQ(greeting.FramesPresented(), frames + 1);
 }
 
-TEST_F(Headless, AResizeWhileMinimisedIsReportedBeforeThePaintAfterRestoring)
+TEST_F(HeadlessEvents, AResizeWhileMinimisedIsReportedBeforeThePaintAfterRestoring)
 {
     TSession& greeting = Start();
     greeting.Minimise();
@@ -232,7 +249,7 @@ TEST_F(Headless, AResizeWhileMinimisedIsReportedBeforeThePaintAfterRestoring)
     EXPECT_EQ(greeting.Frame().Height, 100);
 }
 
-TEST_F(Headless, EveryChangeOfTheClientSizeIsOneResizeAndTheFrameFillsIt)
+TEST_F(HeadlessEvents, EveryChangeOfTheClientSizeIsOneResizeAndTheFrameFillsIt)
 {
     TSession& greeting = Start();
     for (const auto& [width, height] : {std::pair{300, 300}, {500, 200}, {120, 0}, {380, 324}}) {
@@ -254,7 +271,7 @@ TEST_F(Headless, EveryChangeOfTheClientSizeIsOneResizeAndTheFrameFillsIt)
 // A picture that cannot be opened is reported before the window opens, and
 // the pictures after it are not read; the window opens once the box is
 // dismissed, and the cube turns.
-TEST_F(Headless, TheBoxComesBeforeTheWindowWhenAPictureIsMissing)
+TEST_F(HeadlessEvents, TheBoxComesBeforeTheWindowWhenAPictureIsMissing)
 {
     const std::string folder = PictureFolder(3);
     TSession& greeting = Start(folder);
@@ -274,7 +291,7 @@ TEST_F(Headless, TheBoxComesBeforeTheWindowWhenAPictureIsMissing)
     ExpectFacesIn(ImageOf(greeting.Frame()), 141, [](int face) { return face < 3 ? Coloured(face) : White; }, 3);
 }
 
-TEST_F(Headless, AMissingFolderGivesOneBoxThenAWhiteCube)
+TEST_F(HeadlessEvents, AMissingFolderGivesOneBoxThenAWhiteCube)
 {
     TSession& greeting = Start(TemporaryFolder());
     ASSERT_EQ(greeting.Boxes().size(), 1u);
@@ -285,7 +302,7 @@ TEST_F(Headless, AMissingFolderGivesOneBoxThenAWhiteCube)
     ExpectFrontFaceInMiddleThird(ImageOf(greeting.Frame()));
 }
 
-TEST_F(Headless, AnEmptyPictureLeavesItsFacePlainWhite)
+TEST_F(HeadlessEvents, AnEmptyPictureLeavesItsFacePlainWhite)
 {
     TSession& greeting = Start(PictureFolder(0, 5));
     EXPECT_TRUE(greeting.Boxes().empty());
@@ -296,7 +313,7 @@ TEST_F(Headless, AnEmptyPictureLeavesItsFacePlainWhite)
 // An exception from any handler is shown in the box; while the box is
 // open the timer goes on ticking and the paints go on drawing, and the
 // loop carries on when it is dismissed.
-TEST_F(Headless, AnExceptionFromEachHandlerIsShownWhileTicksAndPaintsGoOn)
+TEST_F(HeadlessEvents, AnExceptionFromEachHandlerIsShownWhileTicksAndPaintsGoOn)
 {
     for (const char* handler : {"OnTimer", "OnPaint", "OnResize"}) {
         SCOPED_TRACE(handler);
@@ -323,7 +340,7 @@ TEST_F(Headless, AnExceptionFromEachHandlerIsShownWhileTicksAndPaintsGoOn)
     }
 }
 
-TEST_F(Headless, AnExceptionFromCreateIsShownBeforeTheWindowWhichStillOpensAndTurns)
+TEST_F(HeadlessEvents, AnExceptionFromCreateIsShownBeforeTheWindowWhichStillOpensAndTurns)
 {
     throwFrom = "OnCreate";
     TSession& greeting = Start();
@@ -339,7 +356,7 @@ TEST_F(Headless, AnExceptionFromCreateIsShownBeforeTheWindowWhichStillOpensAndTu
     EXPECT_EQ(events.back().AngleY, 12);
 }
 
-TEST_F(Headless, AnExceptionFromDestroyIsShownAndShutdownGoesOn)
+TEST_F(HeadlessEvents, AnExceptionFromDestroyIsShownAndShutdownGoesOn)
 {
     TSession& greeting = Start();
     throwFrom = "OnDestroy";
@@ -353,7 +370,7 @@ TEST_F(Headless, AnExceptionFromDestroyIsShownAndShutdownGoesOn)
     EXPECT_EQ(greeting.Wait(), 0);
 }
 
-TEST_F(Headless, ClosingRunsFormDestroyOnceAndNothingAfterIt)
+TEST_F(HeadlessEvents, ClosingRunsFormDestroyOnceAndNothingAfterIt)
 {
     TSession& greeting = Start();
     Ticks(3);
@@ -365,7 +382,7 @@ TEST_F(Headless, ClosingRunsFormDestroyOnceAndNothingAfterIt)
     EXPECT_FALSE(greeting.WindowShown());
 }
 
-TEST_F(Headless, ATimerThatCannotStartEndsWithTheApplicationError)
+TEST_F(HeadlessEvents, ATimerThatCannotStartEndsWithTheApplicationError)
 {
     TSession& greeting = Start({.TimersAvailable = false});
     ASSERT_EQ(greeting.Boxes().size(), 1u);
@@ -379,5 +396,77 @@ TEST_F(Headless, ATimerThatCannotStartEndsWithTheApplicationError)
     EXPECT_EQ(CountOf("OnCreate"), 0);
     EXPECT_EQ(CountOf("OnDestroy"), 0);
 }
+
+// ---- the shared behaviours, on the headless edition -------------------------
+
+class HeadlessRun : public editions::TRun {
+public:
+    HeadlessRun(const editions::TStartSettings& settings) : previousFolder(std::filesystem::current_path())
+    {
+        ResetProgramState();
+        throwFrom.clear();
+        stopAfterTicks = settings.StopTicks;
+        TApplication::SetEventObserverForTesting(Observe);
+        std::filesystem::current_path(settings.Folder);
+        session = std::make_unique<TSession>(TStart{.Program = TheGreeting,
+                                                    .ProgramPath = "greeting-probe",
+                                                    .TimersAvailable = !settings.FailTimer});
+    }
+    ~HeadlessRun() override
+    {
+        session.reset();
+        TApplication::SetEventObserverForTesting(nullptr);
+        std::filesystem::current_path(previousFolder);
+    }
+
+    bool WindowShown() override { return session->WindowShown(); }
+    Image ClientArea() override { return ImageOf(session->Frame()); }
+    std::vector<editions::TEvent> Events() override { return trace; }
+    // The clock moves on a tick at a time; a stopped timer lets none come.
+    bool TicksReach(std::size_t total) override
+    {
+        for (int step = 0; step < 10'000 && editions::CountOf(trace, "OnTimer") < total; ++step)
+            session->Advance(50);
+        return editions::CountOf(trace, "OnTimer") >= total;
+    }
+    void Minimise() override { session->Minimise(); }
+    void Restore() override { session->Restore(); }
+    void Close() override { session->Close(); }
+    bool BoxShown(const std::string& caption) override
+    {
+        const std::vector<headless::TBox> boxes = session->Boxes();
+        return !boxes.empty() && boxes.back().Caption == caption;
+    }
+    std::optional<std::string> BoxText() override
+    {
+        const std::vector<headless::TBox> boxes = session->Boxes();
+        return boxes.empty() ? std::nullopt : std::optional(boxes.back().Text);
+    }
+    void DismissBox() override { session->DismissBox(); }
+    std::string MissingPictureText(const std::string& folder) const override
+    {
+        return editions::TRun::MissingPictureText(std::filesystem::canonical(folder).string());
+    }
+    std::optional<int> ExitCode() override
+    {
+        if (session->Running())
+            return std::nullopt; // it ends within the call that ended it
+        return session->Wait();
+    }
+
+private:
+    std::filesystem::path previousFolder;
+    std::unique_ptr<TSession> session;
+};
+
+class HeadlessEdition : public editions::TEdition {
+public:
+    std::unique_ptr<editions::TRun> Start(const editions::TStartSettings& settings) override
+    {
+        return std::make_unique<HeadlessRun>(settings);
+    }
+};
+
+const bool registered = editions::RegisterSharedBehaviours<HeadlessEdition>("Headless");
 
 } // namespace

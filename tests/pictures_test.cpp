@@ -39,11 +39,6 @@ TEST(Pictures, EachPictureShowsOnItsFaceTheRightWayRound)
     ExpectFacesAfterTicks(folder, 45, Coloured, 3);  // 135 degrees: faces 1, 5, 6
 }
 
-TEST(Pictures, AnEmptyPictureLeavesOnlyItsFaceWhite)
-{
-    ExpectFacesAfterTicks(PictureFolder(0, 5), 15, [](int face) { return face == 5 ? White : Coloured(face); }, 3);
-}
-
 // Mesa's largest texture side is 16384: a picture that wide or that high
 // shows; one pixel more either way cannot be uploaded, and its face must
 // not show the picture drawn before it.
@@ -85,21 +80,6 @@ TEST(Pictures, AMissingPictureIsReportedOnceAndTheFacesBeforeItStillShow)
     EXPECT_TRUE(Near(rest(1), 255, 0, 0, 8));
     EXPECT_TRUE(Near(rest(5), 255, 255, 255, 0));
     EXPECT_TRUE(Near(rest(6), 255, 255, 255, 0));
-}
-
-TEST(Pictures, WithoutAnImagesFolderTheBoxNamesTheFirstPictureAndAWhiteCubeTurns)
-{
-    const std::string folder = TemporaryFolder();
-    Greeting greeting(Desktop(), {.folder = folder});
-    const std::string box = WaitForWindow(Desktop(), "^greeting-probe$");
-    ASSERT_FALSE(box.empty());
-    const std::string copied = CopyFromBox(Desktop(), box);
-    EXPECT_EQ(copied, "Cannot open file \"" + folder + "/images/1.bmp\". No such file or directory.");
-    Desktop().Run({"xdotool", "windowactivate", "--sync", box, "key", "Return"});
-    const std::string window = GreetingWindow();
-    ASSERT_FALSE(window.empty());
-    const size_t paints = greeting.Count("OnPaint end");
-    EXPECT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > paints + 5; })) << "the cube turns";
 }
 
 TEST(Pictures, TheBoxSpeaksTheUsersLanguageWhateverTheLocalesCharacterSet)

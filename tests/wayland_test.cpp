@@ -5,6 +5,7 @@
 #include "greeting_run.h"
 #include "run_checks.h"
 #include "screen_checks.h"
+#include "shared_behaviours.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,96 @@ Image ExpectPicturesTurning(const Compositor& compositor, Greeting& greeting)
     return client;
 }
 
+// ---- the shared behaviours, on weston -----------------------------------------
+
+// A message box of Qt's on the output: its grey, in a good part of the
+// output outside the greeting's window (whose title bar Qt draws in the
+// same grey).
+bool BoxOnTheOutput(const Compositor& compositor)
+{
+    const Image output = compositor.Screenshot();
+    const Rect client = BoxOf(output, IsSky);
+    const auto inWindow = [&](int x, int y) {
+        return client.width > 0 && x >= client.x - 10 && x < client.x + client.width + 10 && y >= client.y - 50 &&
+               y < client.y + client.height + 10;
+    };
+    int boxPixels = 0;
+    for (int y = 0; y < output.height; y += 2)
+        for (int x = 0; x < output.width; x += 2)
+            boxPixels += !inWindow(x, y) && Near(output.At(x, y), 239, 239, 239, 3);
+    return boxPixels > 2000;
+}
+
+// The close button of the title bar Qt draws above the client area, clicked
+// as a hand would: the last dark glyph at the right of the bar.
+void ClickTheCloseButton(const Compositor& weston, Greeting& greeting)
+{
+    Rect client;
+    ClientArea(weston, &client);
+    ASSERT_GT(client.width, 0);
+    const Image output = weston.Screenshot();
+    const Rect titleBar{client.x + client.width - 26, client.y - 30, 26, 28};
+    const Rect glyph = BoxOf(Crop(output, titleBar), [](const std::uint8_t* p) { return p[0] + p[1] + p[2] < 250; });
+    ASSERT_GT(glyph.width, 3) << "no close button above the client area";
+    const int x = titleBar.x + glyph.x + glyph.width / 2, y = titleBar.y + glyph.y + glyph.height / 2;
+    // The pointer comes into weston's output from outside it (weston follows
+    // a pointer only from the time it enters) and rests on the button
+    // before the click, as a hand's would; a click that only brought the
+    // window to the front is given again.
+    const std::vector<std::string> click = {"xdotool", "mousemove", "1500", "1100", "sleep", "0.2", "mousemove",
+                                            std::to_string(x), std::to_string(y), "sleep", "0.3", "click", "1"};
+    for (int attempt = 0; attempt < 3 && greeting.Proc().Running(); ++attempt) {
+        weston.Run(click);
+        greeting.Proc().Wait(2s);
+    }
+}
+
+class WestonRun : public editions::TRun {
+public:
+    WestonRun(const Compositor& weston, const editions::TStartSettings& settings)
+        : weston(weston),
+          greeting(weston, {.stopTicks = settings.StopTicks, .failTimer = settings.FailTimer, .folder = settings.Folder})
+    {
+    }
+
+    bool WindowShown() override { return BoxOf(weston.Screenshot(), IsSky).width > 0; }
+    Image ClientArea() override { return ::ClientArea(weston); }
+    std::vector<editions::TEvent> Events() override { return greeting.Events(); }
+    bool TicksReach(std::size_t total) override
+    {
+        return Eventually([&] { return greeting.Count("OnTimer end") >= total; }, 15s);
+    }
+    void Minimise() override {}
+    void Restore() override {}
+    void Close() override { ClickTheCloseButton(weston, greeting); }
+    // Seen as pixels only: any of Qt's boxes, whatever its caption.
+    bool BoxShown(const std::string&) override { return BoxOnTheOutput(weston); }
+    std::optional<std::string> BoxText() override { return std::nullopt; }
+    void DismissBox() override { weston.Run({"xdotool", "key", "Return"}); }
+    std::optional<int> ExitCode() override { return greeting.Proc().Wait(15s); }
+
+private:
+    const Compositor& weston;
+    Greeting greeting;
+};
+
+class WestonEdition : public editions::TEdition {
+public:
+    std::unique_ptr<editions::TRun> Start(const editions::TStartSettings& settings) override
+    {
+        return std::make_unique<WestonRun>(weston, settings);
+    }
+    std::string CannotMinimise() const override
+    {
+        return "on Wayland only the compositor's user minimises a window, and weston has no tool that does";
+    }
+
+private:
+    const Compositor weston{Compositor::Kind::Weston};
+};
+
+const bool registered = editions::RegisterSharedBehaviours<WestonEdition>("Weston");
+
 } // namespace
 
 TEST(Wayland, WestonShowsTheTexturedCubeTurningAtSixtyDegreesASecond)
@@ -78,60 +169,6 @@ TEST(Wayland, FirstFrameFillsTheClientAreaAtScaleOneAndTwo)
         });
         greeting.Proc().Kill();
     }
-}
-
-TEST(Wayland, WithoutAnImagesFolderTheBoxComesFirstThenTheWhiteCubeTurns)
-{
-    const Compositor weston(Compositor::Kind::Weston);
-    Greeting greeting(weston, {.folder = TemporaryFolder()});
-    // The box is up while the timer ticks; the window is not shown yet.
-    const auto boxShown = [&] {
-        int boxPixels = 0;
-        const Image output = weston.Screenshot();
-        for (int y = 0; y < output.height; y += 2)
-            for (int x = 0; x < output.width; x += 2)
-                boxPixels += Near(output.At(x, y), 239, 239, 239, 3);
-        return boxPixels > 2000;
-    };
-    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") >= 10 && boxShown(); }))
-        << greeting.Proc().Stderr();
-    EXPECT_EQ(greeting.Count("OnPaint"), 0u);
-    EXPECT_EQ(BoxOf(weston.Screenshot(), IsSky).width, 0) << "the window came before the box";
-
-    weston.Run({"xdotool", "key", "Return"});
-    ASSERT_TRUE(Eventually([&] { return Painted(greeting); })) << "the box was not dismissed";
-    const size_t paints = greeting.Count("OnPaint end");
-    EXPECT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > paints + 5; })) << "the cube does not turn";
-    EXPECT_GT(BoxOf(ClientArea(weston), IsWhite).width, 50) << "no white cube";
-}
-
-TEST(Wayland, WestonTitleBarCloseButtonExitsWithZeroAfterOneDestroy)
-{
-    const Compositor weston(Compositor::Kind::Weston);
-    Greeting greeting(weston);
-    ASSERT_TRUE(Eventually([&] { return Painted(greeting, 3); })) << greeting.Proc().Stderr();
-    Rect client;
-    ClientArea(weston, &client);
-    ASSERT_GT(client.width, 0);
-
-    // The close button is the last dark glyph at the right of the title bar
-    // above the client area.
-    const Image output = weston.Screenshot();
-    const Rect titleBar{client.x + client.width - 26, client.y - 30, 26, 28};
-    const Rect glyph = BoxOf(Crop(output, titleBar), [](const std::uint8_t* p) { return p[0] + p[1] + p[2] < 250; });
-    ASSERT_GT(glyph.width, 3) << "no close button above the client area";
-    const int x = titleBar.x + glyph.x + glyph.width / 2, y = titleBar.y + glyph.y + glyph.height / 2;
-    // The pointer comes into weston's output from outside it (weston follows
-    // a pointer only from the time it enters) and rests on the button
-    // before the click, as a hand's would; a click that only brought the
-    // window to the front is given again.
-    const std::vector<std::string> click = {"xdotool", "mousemove", "1500", "1100", "sleep", "0.2", "mousemove",
-                                            std::to_string(x), std::to_string(y), "sleep", "0.3", "click", "1"};
-    for (int attempt = 0; attempt < 3 && greeting.Proc().Running(); ++attempt) {
-        weston.Run(click);
-        greeting.Proc().Wait(2s);
-    }
-    ExpectClosedOnceWithZero(greeting);
 }
 
 TEST(Wayland, SwayShowsTheTexturedCubeTurningAndClosesOnRequest)

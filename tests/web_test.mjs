@@ -116,21 +116,6 @@ test('the first frame: face 4 head-on, its picture turned by 180 degrees, on sky
   assert.equal(await browser.evaluate('document.title'), caption);
 });
 
-test('the cube turns 3 degrees a tick: after 30 ticks face 5 is in front', async t => {
-  const { browser, afterTicks } = await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=30' });
-  const lines = await afterTicks(30);
-  const angles = lines.filter(line => line.startsWith('OnTimer end')).map(line => Number(fields(line)[2]));
-  assert.deepEqual(angles, Array.from({ length: 30 }, (_, i) => 3 * (i + 1)));
-  assert.deepEqual(fields(lines.at(-1)).slice(2, 4), ['90', '90']);
-
-  // Turned 90 degrees about z, then about y: the face at y = 0.5 faces the
-  // viewer, in the right half of the view box's middle band, upside down.
-  const shot = await browser.screenshot();
-  const box = boxOf(shot, pixel => !isSky(pixel));
-  expectBox(box, face5At90(shot), 'face 5');
-  expectQuarters(shot, box, 5, (qx, qy) => [qx, 1 - qy], 'face 5');
-});
-
 test('a missing or broken picture: the dialog with the reader\'s message, then the white cube', async t => {
   const broken = Buffer.from([0x42, 0x4D, 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 12, 0, 0, 0]);
   const cases = [

@@ -3,6 +3,8 @@
 #include "greeting_run.h"
 #include "run_checks.h"
 #include "screen_checks.h"
+#include "shared_behaviours.h"
+#include "x11_edition.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +23,11 @@ void Resize(const std::string& window, int width, int height)
     Desktop().Run({"xdotool", "windowsize", window, std::to_string(width), std::to_string(height)});
 }
 
+const bool registered = editions::RegisterSharedBehaviours<X11Edition>("X11");
+
 } // namespace
 
-TEST(Window, OpensWithItsCaptionBoundsNameAndIcon)
+TEST(X11, OpensWithItsCaptionBoundsNameAndIcon)
 {
     Greeting greeting(Desktop(), {.probe = false});
     const std::string window = GreetingWindow();
@@ -49,7 +53,7 @@ TEST(Window, OpensWithItsCaptionBoundsNameAndIcon)
         EXPECT_NE(actions.find(action), std::string::npos) << action;
 }
 
-TEST(Window, FirstFrameShowsOnlyTheFrontFaceOnSkyBlue)
+TEST(X11, FirstFrameShowsOnlyTheFrontFaceOnSkyBlue)
 {
     Greeting greeting(Desktop(), {.stopTicks = 0});
     const std::string window = GreetingWindow();
@@ -57,44 +61,23 @@ TEST(Window, FirstFrameShowsOnlyTheFrontFaceOnSkyBlue)
     ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnPaint end"); }));
     ExpectOnScreen([&] { return SteadyScreenshot(Desktop(), window); }, ExpectFrontFaceInMiddleThird);
 
-    // Create, then the first resize, before the first paint.
-    std::vector<std::string> events;
-    for (const std::string& line : greeting.Trace())
-        if (line.find(" begin") != std::string::npos)
-            events.push_back(Fields(line)[0]);
-    ASSERT_GE(events.size(), 3u);
-    EXPECT_EQ(events[0], "OnCreate");
-    EXPECT_EQ(events[1], "OnResize");
-    EXPECT_EQ(events[2], "OnPaint");
     // Floating-point exceptions were masked before the window existed.
     EXPECT_TRUE(HasLine(greeting, "fpu 0x133f"));
 }
 
-TEST(Window, AnglesAreNinetyAfterThirtyTicks)
-{
-    Greeting greeting(Desktop(), {.stopTicks = 30});
-    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") == 30; }))
-        << greeting.Count("OnTimer end") << " ticks; " << greeting.Proc().Stderr();
-    ASSERT_TRUE(Eventually([&] { return Fields(greeting.Trace().back())[0] == "OnPaint"; }));
-    const auto last = Fields(greeting.Trace().back());
-    EXPECT_EQ(last[2], "90");
-    EXPECT_EQ(last[3], "90");
-}
-
-TEST(Window, TicksThatFallDueWhileTheLoopIsBusyAreMerged)
+TEST(X11, TicksThatFallDueWhileTheLoopIsBusyAreMerged)
 {
     Greeting greeting(Desktop(), {.blockTick = 10});
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") >= 20; }));
     // Twenty ticks fell due during the busy second; they come as one, and
     // the ticks after it keep their 50 ms pace.
-    const auto lines = greeting.Trace();
-    std::vector<std::string> ticks;
-    for (const std::string& line : lines)
-        if (line.rfind("OnTimer end", 0) == 0)
-            ticks.push_back(line);
+    std::vector<editions::TEvent> ticks;
+    for (const editions::TEvent& event : greeting.Events())
+        if (event.Name == "OnTimer" && event.End)
+            ticks.push_back(event);
     ASSERT_GE(ticks.size(), 20u);
-    EXPECT_EQ(Fields(ticks[9])[2], "30");
-    EXPECT_EQ(Fields(ticks[10])[2], "33") << "the next tick after the busy second";
+    EXPECT_EQ(ticks[9].AngleY, 30);
+    EXPECT_EQ(ticks[10].AngleY, 33) << "the next tick after the busy second";
     // On the program's clock: the tenth tick's handler held the loop up for
     // the second; the one tick that fell due meanwhile may follow at once,
     // and those after it keep their pace, none queued up back to back.
@@ -104,7 +87,7 @@ TEST(Window, TicksThatFallDueWhileTheLoopIsBusyAreMerged)
         EXPECT_GE(times[i] - times[i - 1], 25) << "tick " << i + 1 << " was queued up";
 }
 
-TEST(Window, WithoutAWindowManagerTheClientAreaIsTheWholeBounds)
+TEST(X11, WithoutAWindowManagerTheClientAreaIsTheWholeBounds)
 {
     const Display bare(false);
     Greeting greeting(bare, {.probe = false});
@@ -113,7 +96,7 @@ TEST(Window, WithoutAWindowManagerTheClientAreaIsTheWholeBounds)
     EXPECT_EQ(ClientGeometry(bare, window), DescribedFrame);
 }
 
-TEST(Window, SquareClientShowsTheCubeUndistorted)
+TEST(X11, SquareClientShowsTheCubeUndistorted)
 {
     Greeting greeting(Desktop(), {.stopTicks = 0});
     const std::string window = GreetingWindow();
@@ -129,7 +112,7 @@ TEST(Window, SquareClientShowsTheCubeUndistorted)
     });
 }
 
-TEST(Window, ClientWithoutHeightNeitherCrashesNorLeavesGarbage)
+TEST(X11, ClientWithoutHeightNeitherCrashesNorLeavesGarbage)
 {
     Greeting greeting(Desktop(), {.stopTicks = 0});
     const std::string window = GreetingWindow();
@@ -137,39 +120,12 @@ TEST(Window, ClientWithoutHeightNeitherCrashesNorLeavesGarbage)
     // X has no zero-sized windows; the smallest client is one pixel high.
     Resize(window, 300, 1);
     ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnResize end 0 0 300x1"); }));
-    ASSERT_TRUE(Eventually([&] { return Fields(greeting.Trace().back())[0] == "OnPaint"; }));
+    ASSERT_TRUE(Eventually([&] { return LastEvent(greeting) && LastEvent(greeting)->Name == "OnPaint"; }));
     EXPECT_TRUE(greeting.Proc().Running());
 
     Resize(window, 240, 240);
     ASSERT_TRUE(Eventually([&] { return HasLine(greeting, "OnResize end 0 0 240x240"); }));
     ExpectOnScreen([&] { return SteadyScreenshot(Desktop(), window); }, ExpectFrontFaceInMiddleThird);
-}
-
-TEST(Window, MinimisingStopsDrawingTheTimerGoesOnAndRestoringResumes)
-{
-    Greeting greeting(Desktop());
-    const std::string window = GreetingWindow();
-    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 3; }));
-
-    Desktop().Run({"xdotool", "windowminimize", window});
-    ASSERT_TRUE(Eventually([&] { return !WindowExists(Desktop(), CaptionPattern); }));
-    std::this_thread::sleep_for(200ms); // a paint already under way may finish
-    const size_t seen = greeting.Trace().size();
-    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end", seen) >= 10; })) << greeting.Proc().Stderr();
-    const auto whileHidden = greeting.Trace();
-    for (size_t i = seen; i < whileHidden.size(); ++i)
-        EXPECT_EQ(whileHidden[i].rfind("OnTimer", 0), 0u) << whileHidden[i];
-    ASSERT_TRUE(greeting.Proc().Running());
-
-    Desktop().Run({"xdotool", "windowactivate", window});
-    ASSERT_TRUE(Eventually([&] {
-        const auto lines = greeting.Trace();
-        return std::any_of(lines.begin() + whileHidden.size(), lines.end(),
-                           [](const std::string& line) { return line.rfind("OnPaint end", 0) == 0; });
-    }));
-    const auto after = greeting.Trace();
-    for (size_t i = seen; i < after.size(); ++i)
-        EXPECT_EQ(after[i].find("OnResize"), std::string::npos) << "restoring resized: " << after[i];
 }
 
 // openbox's per-application rules stand in for a start-up show command.
@@ -234,16 +190,7 @@ TEST(WindowManager, StartMinimisedByARuleShowsTheBoundsOnRestore)
     EXPECT_TRUE(IsSky(image.At(1, 1)));
 }
 
-TEST(Window, ClosingRunsTheDestroyHandlerOnceAndExitsWithZero)
-{
-    Greeting greeting(Desktop());
-    const std::string window = GreetingWindow();
-    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 3; }));
-    Desktop().Run({"xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
-    ExpectClosedOnceWithZero(greeting);
-}
-
-TEST(Window, DestroyedByAnotherClientItEndsAsACloseDoes)
+TEST(X11, DestroyedByAnotherClientItEndsAsACloseDoes)
 {
     Greeting greeting(Desktop());
     const std::string window = GreetingWindow();
@@ -253,10 +200,11 @@ TEST(Window, DestroyedByAnotherClientItEndsAsACloseDoes)
     ASSERT_TRUE(exitCode.has_value()) << "runs on without its window";
     EXPECT_EQ(*exitCode, 0) << greeting.Proc().Stderr();
     EXPECT_EQ(greeting.Count("OnDestroy end"), 1u);
-    EXPECT_EQ(Fields(greeting.Trace().back())[0], "OnDestroy");
+    ASSERT_TRUE(LastEvent(greeting));
+    EXPECT_EQ(LastEvent(greeting)->Name, "OnDestroy");
 }
 
-TEST(Window, AnErrorBoxDestroyedByAnotherClientCountsAsDismissed)
+TEST(X11, AnErrorBoxDestroyedByAnotherClientCountsAsDismissed)
 {
     Greeting greeting(Desktop(), {.folder = TemporaryFolder()});
     const std::string box = WaitForWindow(Desktop(), "^greeting-probe$");
@@ -267,7 +215,7 @@ TEST(Window, AnErrorBoxDestroyedByAnotherClientCountsAsDismissed)
     EXPECT_TRUE(greeting.Proc().Running());
 }
 
-TEST(Window, ExceptionFromAHandlerIsShownAndTheLoopGoesOn)
+TEST(X11, ExceptionFromAHandlerIsShownAndTheLoopGoesOn)
 {
     Greeting greeting(Desktop(), {.throwTick = 5});
     const std::string box = WaitForWindow(Desktop(), "^greeting-probe$");
@@ -288,7 +236,7 @@ TEST(Window, ExceptionFromAHandlerIsShownAndTheLoopGoesOn)
     EXPECT_TRUE(greeting.Proc().Running());
 }
 
-TEST(Window, ALongPathWrapsInTheBoxAndIsCopiedExactly)
+TEST(X11, ALongPathWrapsInTheBoxAndIsCopiedExactly)
 {
     // One folder name of 240 letters: no place to break it but anywhere.
     const std::string top = TemporaryFolder();
@@ -308,24 +256,7 @@ TEST(Window, ALongPathWrapsInTheBoxAndIsCopiedExactly)
     std::filesystem::remove_all(top);
 }
 
-TEST(Window, TimerThatCannotStartEndsWithApplicationError)
-{
-    Greeting greeting(Desktop(), {.failTimer = true});
-    const std::string box = WaitForWindow(Desktop(), "^Application Error$");
-    ASSERT_FALSE(box.empty()) << greeting.Proc().Stderr();
-    const std::string copied = CopyFromBox(Desktop(), box, "Timer1");
-    EXPECT_NE(copied.find("Error reading Timer1.OnTimer: Not enough timers available."), std::string::npos) << copied;
-    EXPECT_FALSE(WindowExists(Desktop(), CaptionPattern));
-
-    Desktop().Run({"xdotool", "windowactivate", "--sync", box, "key", "Return"});
-    const auto exitCode = greeting.Proc().Wait(10s);
-    ASSERT_TRUE(exitCode.has_value());
-    EXPECT_EQ(*exitCode, 1);
-    EXPECT_EQ(greeting.Count("OnCreate"), 0u);
-    EXPECT_EQ(greeting.Count("OnDestroy"), 0u);
-}
-
-TEST(Window, ScaledDesktopStillMapsTheViewOntoTheWholeClientArea)
+TEST(X11, ScaledDesktopStillMapsTheViewOntoTheWholeClientArea)
 {
     Greeting greeting(Desktop(), {.stopTicks = 0, .env = {{"QT_SCALE_FACTOR", "2"}}});
     const std::string window = GreetingWindow();

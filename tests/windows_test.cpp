@@ -9,6 +9,7 @@
 #include "locales.h"
 #include "run_checks.h"
 #include "screen_checks.h"
+#include "shared_behaviours.h"
 #include "wine.h"
 
 #include <gtest/gtest.h>
@@ -121,9 +122,10 @@ bool HasText(const WindowsWindow& window, const std::string& text)
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-std::optional<WindowsWindow> WaitForForm(bool visible = true)
+std::optional<WindowsWindow> WaitForForm(bool visible = true, Duration timeout = 15s)
 {
-    return WaitForWindowsWindow("TGreetingForm", [&](const WindowsWindow& form) { return form.visible == visible; });
+    return WaitForWindowsWindow(
+        "TGreetingForm", [&](const WindowsWindow& form) { return form.visible == visible; }, timeout);
 }
 
 // A message box with its text and its button: Windows makes the box's
@@ -160,6 +162,8 @@ void PressReturnIn(const std::string& boxTitle)
 }
 
 Image ClientArea(const WindowsWindow& window) { return Crop(ScreenOf(Screen()), window.client); }
+// The same, for the driver, whose own ClientArea hides this one.
+Image OnScreen(const WindowsWindow& window) { return ClientArea(window); }
 
 struct StartOptions {
     long stopTicks = -1;
@@ -214,14 +218,84 @@ Greeting StartOnWindows(const StartOptions& start)
 
 bool Painted(const Greeting& greeting) { return greeting.Count("OnPaint end") > 0; }
 
-std::vector<std::string> BeginEvents(const Greeting& greeting)
-{
-    std::vector<std::string> events;
-    for (const std::string& line : greeting.Trace())
-        if (line.find(" begin") != std::string::npos)
-            events.push_back(Fields(line)[0]);
-    return events;
-}
+// ---- the shared behaviours, on Windows ----------------------------------------
+
+class WindowsRun : public editions::TRun {
+public:
+    explicit WindowsRun(const editions::TStartSettings& settings)
+        : greeting(StartOnWindows({.stopTicks = settings.StopTicks, .failTimer = settings.FailTimer, .folder = settings.Folder}))
+    {
+    }
+
+    bool WindowShown() override { return WaitForForm(true, 0s).has_value(); }
+    Image ClientArea() override
+    {
+        const auto form = WaitForForm();
+        return form ? OnScreen(*form) : Image{};
+    }
+    std::vector<editions::TEvent> Events() override { return greeting.Events(); }
+    bool TicksReach(std::size_t total) override
+    {
+        return Eventually([&] { return greeting.Count("OnTimer end") >= total; }, 15s);
+    }
+    void Minimise() override
+    {
+        if (const auto form = WaitForForm())
+            Post(*form, "minimise");
+    }
+    // What a click on its task-bar button does.
+    void Restore() override
+    {
+        if (const auto application = ApplicationWindow())
+            Post(*application, "restore");
+    }
+    void Close() override
+    {
+        if (const auto form = WaitForForm())
+            Post(*form, "close");
+    }
+    bool BoxShown(const std::string& caption) override
+    {
+        boxCaption = caption;
+        return WaitForBox(caption, 0s).has_value();
+    }
+    // The box's message: its one text that is not its button's, with the
+    // line breaks the window tool writes as \n.
+    std::optional<std::string> BoxText() override
+    {
+        const auto box = WaitForBox(boxCaption);
+        if (!box)
+            return std::nullopt;
+        for (std::string text : ChildTexts(*box))
+            if (!text.empty() && text != "OK") {
+                for (std::size_t at; (at = text.find("\\n")) != std::string::npos;)
+                    text.replace(at, 2, "\n");
+                return text;
+            }
+        return std::nullopt;
+    }
+    void DismissBox() override { PressReturnIn(boxCaption); }
+    std::string MissingPictureText(const std::string& folder) const override
+    {
+        return "Cannot open file \"" + Wine::WindowsPath(folder) + "\\images\\1.bmp\". Path not found.";
+    }
+    std::optional<int> ExitCode() override { return greeting.Proc().Wait(15s); }
+
+private:
+    Greeting greeting;
+    std::string boxCaption;
+};
+
+class WindowsEdition : public editions::TEdition {
+public:
+    std::unique_ptr<editions::TRun> Start(const editions::TStartSettings& settings) override
+    {
+        return std::make_unique<WindowsRun>(settings);
+    }
+    std::string ModuleName() const override { return "greeting-probe.exe"; }
+};
+
+const bool registered = editions::RegisterSharedBehaviours<WindowsEdition>("Windows");
 
 } // namespace
 
@@ -250,7 +324,7 @@ TEST(Windows, OpensWhereItIsToldWithItsCaptionAndTheTexturedCube)
     EXPECT_EQ(form->owner, application->handle);
     EXPECT_FALSE(form->appWindow);
 
-    const std::vector<std::string> events = BeginEvents(greeting);
+    const std::vector<std::string> events = BegunHandlers(greeting);
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events[0], "OnCreate");
     EXPECT_EQ(events[1], "OnResize");
@@ -262,7 +336,7 @@ TEST(Windows, OpensWhereItIsToldWithItsCaptionAndTheTexturedCube)
     ExpectClosedOnceWithZero(greeting);
 }
 
-TEST(Windows, TurnsThreeDegreesATickAndPaintsEachOne)
+TEST(Windows, TheDefaultPicturesTurnAtSixtyDegreesASecond)
 {
     Greeting greeting = StartOnWindows({.folder = BuildDir() + "/greeting-folder"});
     const auto form = WaitForForm();
@@ -273,20 +347,11 @@ TEST(Windows, TurnsThreeDegreesATickAndPaintsEachOne)
     const double rate = TurnRate(greeting);
     EXPECT_GT(rate, 40);
     EXPECT_LT(rate, 66);
-    // Every tick turns both angles by 3 degrees.
-    int previous = 0;
-    for (const std::string& line : greeting.Trace())
-        if (line.rfind("OnTimer end", 0) == 0) {
-            const int angle = std::stoi(Fields(line)[2]);
-            EXPECT_EQ(angle, (previous + 3) % 360) << line;
-            EXPECT_EQ(Fields(line)[3], Fields(line)[2]) << line;
-            previous = angle;
-        }
     Post(*form, "close");
     ExpectClosedOnceWithZero(greeting);
 }
 
-TEST(Windows, WithoutImagesTheBoxComesFirstAndTicksGoOnUnderIt)
+TEST(Windows, TheBoxIsTheApplicationWindowsAndTicksGoOnUnderIt)
 {
     const std::string folder = TemporaryFolder();
     Greeting greeting = StartOnWindows({.folder = folder});
@@ -307,12 +372,6 @@ TEST(Windows, WithoutImagesTheBoxComesFirstAndTicksGoOnUnderIt)
     PressReturnIn("greeting-probe");
     const auto form = WaitForForm();
     ASSERT_TRUE(form);
-    const size_t paints = greeting.Count("OnPaint end");
-    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > paints + 3; })) << "the cube does not turn";
-    ExpectOnScreen([&] { return ClientArea(*form); }, [](const Image& client) {
-        EXPECT_GT(BoxOf(client, IsWhite).width, 50) << "no white cube";
-        EXPECT_EQ(ColouredInTheMiddle(client), 0) << "pictures on an untextured cube";
-    });
     Post(*form, "close");
     ExpectClosedOnceWithZero(greeting);
 }
@@ -343,32 +402,25 @@ TEST(Windows, AnExceptionFromAHandlerIsShownWhileTicksAndPaintsGoOn)
 // Minimising the window minimises the application: the window is hidden at
 // its size, the timer goes on, and restoring shows it again without a
 // resize.
-TEST(Windows, MinimisingStopsDrawingTheTimerGoesOnAndRestoringResumes)
+// Minimising the form minimises the application as a whole, whose
+// task-bar button then shows as minimised; restoring brings the form back
+// at its place and size. (What is drawn meanwhile is a shared behaviour.)
+TEST(Windows, MinimisingMinimisesTheApplicationAndRestoringKeepsTheFrame)
 {
     Greeting greeting = StartOnWindows({});
     const auto form = WaitForForm();
     ASSERT_TRUE(form) << greeting.Proc().Stderr();
-    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end") > 3; }));
+    ASSERT_TRUE(Eventually([&] { return Painted(greeting); }));
     Post(*form, "minimise");
     ASSERT_TRUE(WaitForForm(false));
     const auto application = ApplicationWindow();
     ASSERT_TRUE(application);
     EXPECT_TRUE(application->iconic);
-    std::this_thread::sleep_for(200ms); // a paint already under way may finish
-    const size_t seen = greeting.Trace().size();
-    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end", seen) >= 10; }));
-    const auto whileHidden = greeting.Trace();
-    for (size_t i = seen; i < whileHidden.size(); ++i)
-        EXPECT_EQ(whileHidden[i].rfind("OnTimer", 0), 0u) << whileHidden[i];
 
     Post(*application, "restore");
     const auto restored = WaitForForm();
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->frame, DescribedFrame);
-    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnPaint end", whileHidden.size()) > 0; }));
-    const auto lines = greeting.Trace();
-    for (size_t i = seen; i < lines.size(); ++i)
-        EXPECT_EQ(lines[i].find("OnResize"), std::string::npos) << "restoring resized: " << lines[i];
     Post(*restored, "close");
     ExpectClosedOnceWithZero(greeting);
 }
@@ -407,22 +459,6 @@ TEST(Windows, ShowCommandSevenStartsMinimisedAndPaintsNothingUntilRestored)
     EXPECT_TRUE(Eventually([&] { return Painted(greeting); })) << "nothing painted after restoring";
     Post(*form, "close");
     ExpectClosedOnceWithZero(greeting);
-}
-
-TEST(Windows, TimerThatCannotStartEndsWithApplicationError)
-{
-    Greeting greeting = StartOnWindows({.failTimer = true});
-    const auto box = WaitForBox("Application Error");
-    ASSERT_TRUE(box) << greeting.Proc().Stderr();
-    EXPECT_TRUE(HasText(*box, "Exception EDescriptionError in module greeting-probe.exe.\\n"
-                              "Error reading Timer1.OnTimer: Not enough timers available."))
-        << box->children;
-    PressReturnIn("Application Error");
-    const auto exitCode = greeting.Proc().Wait(10s);
-    ASSERT_TRUE(exitCode.has_value());
-    EXPECT_EQ(*exitCode, 1);
-    EXPECT_EQ(greeting.Count("OnCreate"), 0u);
-    EXPECT_EQ(greeting.Count("OnDestroy"), 0u);
 }
 
 // Windows' file functions take UTF-16 paths: a folder named in Cyrillic is
