@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -354,6 +356,16 @@ TEST(BmpReader, TwoBitTablesFourMasksAndChannelsOfAnyWidth)
     const Bytes pixels = {0x80, 0xFF, 0, 0, 0x80, 0, 0, 0xFF}; // red, blue, alpha in the low byte
     EXPECT_EQ(PixelsOf(bmp::Decode(Handmade(InfoHeader(2, 1, 32, 6), Words({0xFF00, 0xFF0000, 0xFF000000, 0xFF}), pixels))),
               redBlue);
+    // Its pixel offset pointing into the header cannot be used: the pixels
+    // follow the four masks.
+    Bytes unusableOffset = Handmade(InfoHeader(2, 1, 32, 6), Words({0xFF00, 0xFF0000, 0xFF000000, 0xFF}), pixels);
+    Put32(unusableOffset, 10, 20);
+    EXPECT_EQ(PixelsOf(bmp::Decode(unusableOffset)), redBlue);
+    // The usual red and green masks with blue in the top byte: blue is read
+    // from there, not from the usual low byte.
+    EXPECT_EQ(PixelsOf(bmp::Decode(Handmade(InfoHeader(2, 1, 32, 3), Words({0xFF0000, 0xFF00, 0xFF000000}),
+                                            {0x11, 0, 0xFF, 0, 0x22, 0, 0, 0xFF}))),
+              (Bytes{0xFF, 0, 0, 0, 0, 0xFF}));
     Bytes header56 = InfoHeader(2, 1, 32, 6, 0, 56);
     Put32(header56, 40, 0xFF00);
     Put32(header56, 44, 0xFF0000);
@@ -418,7 +430,8 @@ Bytes WithOs2Header(const Bytes& windows, std::uint32_t size)
 TEST(BmpReader, Os2HeadersOfEverySizeAreRead)
 {
     const Bytes redBlue = {0xFF, 0, 0, 0, 0, 0xFF};
-    for (const std::uint32_t size : {16u, 20u, 36u, 64u}) {
+    // Up to 35 bytes the header ends before the colours-used field.
+    for (const std::uint32_t size : {16u, 20u, 24u, 32u, 35u, 36u, 64u}) {
         for (const auto variant : {bmpwriter::Variant::Rgb24, bmpwriter::Variant::Pal8}) {
             const Bytes file = WithOs2Header(bmpwriter::Encode(2, 1, redBlue, variant), size);
             if (size < 40 && variant == bmpwriter::Variant::Pal8)
@@ -437,6 +450,18 @@ TEST(BmpReader, Os2HeadersOfEverySizeAreRead)
     // numbering: only the OS/2 rule refuses it.
     const Bytes huffman = WithOs2Header(bmpwriter::Encode(2, 1, redBlue, bmpwriter::Variant::BitFields32), 64);
     EXPECT_EQ(MessageOf(huffman), "Bitmap image is not valid");
+}
+
+// greeting-check --verbose says why a picture was refused: each reason in
+// words of its own.
+TEST(BmpReader, EveryReasonHasWordsOfItsOwn)
+{
+    std::set<std::string> seen;
+    for (int reason = 0; reason <= static_cast<int>(bmp::Reason::CannotRead); ++reason) {
+        const std::string words = bmp::Describe(static_cast<bmp::Reason>(reason));
+        EXPECT_FALSE(words.empty()) << reason;
+        EXPECT_TRUE(seen.insert(words).second) << "said of two reasons: " << words;
+    }
 }
 
 TEST(BmpReader, PicturesOfAnyWidthComeBackAsWritten)
@@ -496,6 +521,11 @@ TEST(BmpReader, BrokenFilesGiveTheMessagesUsersSee)
         {"JPEG inside", with(good, 30, 4), invalid(Compression)},
         {"PNG inside", with(good, 30, 5), invalid(Compression)},
         {"RLE8 on a 24-bit picture", with(good, 30, 1), invalid(Compression)},
+        {"RLE8 on a 4-bit picture", with(bmpwriter::Encode(2, 1, {0xFF, 0, 0, 0, 0, 0xFF}, bmpwriter::Variant::Pal4), 30, 1),
+         invalid(Compression)},
+        {"RLE8 on a 1-bit picture", with(bmpwriter::Encode(2, 1, {0xFF, 0, 0, 0, 0, 0xFF}, bmpwriter::Variant::Pal1), 30, 1),
+         invalid(Compression)},
+        {"RLE4 on an 8-bit picture", with(table, 30, 2), invalid(Compression)},
         {"bit fields on a 24-bit picture, cut in its masks", cut(with(good, 30, 3), 14 + 40 + 2), invalid(Compression)},
         {"RLE4, top-down", with(bmpwriter::Encode(2, 1, {0xFF, 0, 0, 0, 0, 0xFF}, bmpwriter::Variant::Rle4), 22, 0xFFFFFFFF),
          invalid(Compression)},
@@ -580,6 +610,9 @@ TEST(BmpReader, RunLengthStreamsSkipAndStopWhereTheyAsk)
         // Bottom row: a run of 2, then delta (1, 1) to x = 3 of the top row,
         // where an absolute run of 3 is cut at the row's end.
         {"cut absolute run", picture(4, 2, {2, 1, 0, 2, 1, 1, 0, 3, 1, 1, 1, 0, 0, 1}), {K, K, K, B, B, B, K, K}},
+        // The file ends inside an absolute run of 4: the two of its pixels
+        // that came are drawn.
+        {"file cut inside an absolute run", picture(4, 1, {0, 4, 1, 1}), {B, B, K, K}},
         // A run of 2, an uneven delta (1, 2) to x = 3 of the top row, a run of
         // 1, then the end of the picture: the run of 2 after it draws nothing.
         {"uneven delta, run after the end",

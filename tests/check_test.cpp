@@ -37,6 +37,7 @@ TEST(GreetingCheck, ReportsEachPictureAsTheGreetingWouldLoadIt)
     Write(folder / "images" / "5.bmp", {});
     Write(folder / "bad.bmp", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 12, 0, 0, 0});
     Write(folder / "short.bmp", {'B', 'M'});
+    Write(folder / "-", bmpwriter::Encode(2, 1, redBlue, bmpwriter::Variant::Pal8)); // a file, not an option
 
     const std::string missing = "images/3.bmp: Cannot open file \"" + folder.string() + "/images/3.bmp\". No such file or directory.\n";
     const struct {
@@ -52,6 +53,8 @@ TEST(GreetingCheck, ReportsEachPictureAsTheGreetingWouldLoadIt)
          "bad.bmp: Bitmap image is not valid. (it ends inside the bitmap header)\n"
          "short.bmp: Stream read error. (it ends inside the file header)\nimages/1.bmp: 2 x 1\n"},
         {"--ppm out.ppm images/1.bmp", 0, "images/1.bmp: 2 x 1\n"},
+        {"-", 0, "-: 2 x 1\n"},
+        {"-- --verbose", 1, "--verbose: Cannot open file \"" + folder.string() + "/--verbose\". No such file or directory.\n"},
         {"--ppm", 2, ""},
         {"--ppm out.ppm images/1.bmp images/2.bmp", 2, ""},
         {"--frobnicate", 2, ""},
@@ -68,6 +71,11 @@ TEST(GreetingCheck, ReportsEachPictureAsTheGreetingWouldLoadIt)
     std::ifstream ppm(folder / "out.ppm", std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(ppm)), {});
     EXPECT_EQ(written, std::string("P6\n2 1\n255\n\xFF\0\0\0\0\xFF", 17));
+
+    // A picture that cannot be written is a failure, and says so.
+    const auto unwritten = Check(folder, "--ppm no-such-folder/out.ppm images/1.bmp");
+    EXPECT_EQ(unwritten.exitCode, 1) << unwritten.output;
+    EXPECT_NE(unwritten.output.find("cannot write no-such-folder/out.ppm"), std::string::npos) << unwritten.output;
 }
 
 TEST(GreetingCheck, TheDefaultPicturesAllLoad)

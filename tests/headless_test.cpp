@@ -172,7 +172,9 @@ TEST_F(HeadlessEvents, FramesAtTheTurnsPositionsShowTheFacesWhereTheSceneHasThem
     struct Position {
         int ticks, degrees, facesSeen;
     };
-    for (const Position position : {Position{0, 0, 1}, {30, 90, 1}, {47, 141, 3}}) {
+    // At 18 degrees the corner nearest the viewer, and the point of face 4
+    // sampled near it, lie past z = 1, inside the view box's 1.5.
+    for (const Position position : {Position{0, 0, 1}, {6, 18, 1}, {30, 90, 1}, {47, 141, 3}}) {
         SCOPED_TRACE(position.degrees);
         TSession& greeting = Start();
         Ticks(position.ticks);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 TEST(ErrorBoxText, AddsAFullStopOnlyAfterBytesAboveTheFullStop)
 {
     const struct {
@@ -23,4 +25,12 @@ TEST(ErrorBoxText, AddsAFullStopOnlyAfterBytesAboveTheFullStop)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ErrorBoxText(c.message), c.shown) << '"' << c.message << '"';
+}
+
+TEST(ApplicationErrorText, NamesTheClassAndTheModuleWithAFullStopThenTheMessage)
+{
+    EXPECT_EQ(ApplicationErrorText(std::runtime_error("Error reading Timer1.OnTimer: Not enough timers available"),
+                                   "greeting.exe"),
+              "Exception std::runtime_error in module greeting.exe.\n"
+              "Error reading Timer1.OnTimer: Not enough timers available.");
 }

@@ -178,6 +178,12 @@ TEST(GreetingPictures, RefusesBadInputAndLeavesTheOldPicturesAlone)
             EXPECT_EQ(entry.path().filename(), "images") << "left behind by: " << c.arguments;
     }
     fs::permissions(folder / "locked.png", fs::perms::owner_all);
+
+    // Six photos are one a face.
+    const auto six = Pictures(folder, "good.png good.png good.png good.png good.png good.png --size 8 --into six");
+    EXPECT_EQ(six.exitCode, 0) << six.output;
+    for (int face = 1; face <= 6; ++face)
+        EXPECT_TRUE(fs::exists(folder / "six/images" / (std::to_string(face) + ".bmp"))) << face;
 }
 
 TEST(GreetingPictures, WritesIntoTheUserGreetingFolderAndShowsProgressOnATerminal)

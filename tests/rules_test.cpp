@@ -5,6 +5,7 @@
 #include "platform/Description.h"
 #include "platform/qt/DisplayCheck.h"
 #include "platform/FloatingPoint.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,15 @@ end
 
     for (const char* broken : {"", "object A\n", "end\n", "Left = 1\n", "object A\nend\nobject B\nend\n", "object A\n junk\nend\n"})
         EXPECT_THROW(ParseDescription(broken), EDescriptionError) << broken;
+
+    // The window's own description reads the same with Windows' line ends,
+    // as a checkout may give it.
+    const std::string lines = testsupport::ReadFileText(GREETING_SOURCE_DIR "/res/Unit1.form");
+    ASSERT_FALSE(lines.empty());
+    std::string windowsLines;
+    for (const char c : lines)
+        windowsLines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(ParseDescription(windowsLines), ParseDescription(lines));
 }
 
 // Which desktop the program says it cannot reach, with the machine's

@@ -10,6 +10,7 @@ struct TDescribedObject {
     std::string Name;
     std::vector<std::pair<std::string, std::string>> Properties;
     std::vector<TDescribedObject> Children;
+    bool operator==(const TDescribedObject&) const = default;
 };
 
 // Throws EDescriptionError for text that is not a single well-formed object.
