@@ -36,8 +36,10 @@ fi
 grep -E 'DONE|stat::number_of_executed_units' "$corpus.log"
 
 echo "== The order of events and the frames, with no screen"
-bash "$root/tools/build-headless.sh"
-(cd "$root/build-headless" && env -u DISPLAY -u WAYLAND_DISPLAY ctest -j2 --output-on-failure)
+# The reader's own tests ran above and run again below: only the headless
+# layer's here.
+bash "$root/tools/build-headless.sh" --target headless_test
+(cd "$root/build-headless" && env -u DISPLAY -u WAYLAND_DISPLAY ctest -j2 -R '^Headless' --output-on-failure)
 
 echo "== All tests"
 bash "$root/tools/build.sh"
