@@ -49,6 +49,14 @@ inline std::vector<TEvent> ParseTrace(const std::vector<std::string>& lines)
     return events;
 }
 
+// A text whose line breaks a tool wrote as the two characters \n.
+inline std::string WithLineBreaks(std::string text)
+{
+    for (std::size_t at; (at = text.find("\\n")) != std::string::npos;)
+        text.replace(at, 2, "\n");
+    return text;
+}
+
 inline std::size_t CountOf(const std::vector<TEvent>& events, const std::string& name, bool end = true,
                            std::size_t from = 0)
 {

@@ -82,13 +82,6 @@ private:
     FILE* from = nullptr;
 };
 
-std::string Unescaped(std::string text)
-{
-    for (std::size_t at; (at = text.find("\\n")) != std::string::npos;)
-        text.replace(at, 2, "\n");
-    return text;
-}
-
 class WebRun : public editions::TRun {
 public:
     explicit WebRun(const editions::TStartSettings& settings)
@@ -122,7 +115,7 @@ public:
     std::optional<std::string> BoxText() override
     {
         const std::vector<std::string> box = driver.Ask("box");
-        return box.size() == 3 && box[0] == "1" ? std::optional(Unescaped(box[2])) : std::nullopt;
+        return box.size() == 3 && box[0] == "1" ? std::optional(editions::WithLineBreaks(box[2])) : std::nullopt;
     }
     void DismissBox() override { driver.Ask("dismiss"); }
     std::optional<int> ExitCode() override { return std::nullopt; }

@@ -266,12 +266,9 @@ public:
         const auto box = WaitForBox(boxCaption);
         if (!box)
             return std::nullopt;
-        for (std::string text : ChildTexts(*box))
-            if (!text.empty() && text != "OK") {
-                for (std::size_t at; (at = text.find("\\n")) != std::string::npos;)
-                    text.replace(at, 2, "\n");
-                return text;
-            }
+        for (const std::string& text : ChildTexts(*box))
+            if (!text.empty() && text != "OK")
+                return editions::WithLineBreaks(text);
         return std::nullopt;
     }
     void DismissBox() override { PressReturnIn(boxCaption); }
