@@ -16,15 +16,6 @@ namespace {
 
 TApplication::EventObserver eventObserver = nullptr;
 
-std::string FileNameOf(const std::string& path)
-{
-#ifdef _WIN32
-    return path.substr(path.find_last_of("\\/") + 1);
-#else
-    return path.substr(path.find_last_of('/') + 1);
-#endif
-}
-
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv) : argc(argc), argv(argv) {}
@@ -66,8 +57,8 @@ void TApplication::Terminate()
 std::string TApplication::ModuleName() const
 {
     if (!programPath.empty())
-        return FileNameOf(programPath);
-    return FileNameOf(argc > 0 && argv && argv[0] ? argv[0] : "");
+        return std::string(FileNameOf(programPath));
+    return std::string(FileNameOf(argc > 0 && argv && argv[0] ? argv[0] : ""));
 }
 
 void TApplication::Dispatch(const TNotifyEvent& handler, TObject* sender, const char* eventName)
@@ -137,7 +128,7 @@ int RunProgram(int argc, char* argv[], void (*program)())
 int RunApplication(int argc, char* argv[], void (*program)())
 {
     if (const std::string problem = layer::StartProblem(); !problem.empty()) {
-        const std::string name = FileNameOf(argc > 0 && argv[0] ? argv[0] : "greeting");
+        const std::string name(FileNameOf(argc > 0 && argv[0] ? argv[0] : "greeting"));
         std::fprintf(stderr, "%s: %s\n", name.c_str(), problem.c_str());
         return 1;
     }

@@ -22,11 +22,16 @@ std::size_t FirstCharacterLength(std::string_view utf8)
 
 } // namespace
 
+std::string_view FileNameOf(std::string_view path)
+{
+    if (const auto separator = path.find_last_of(FolderSeparators); separator != std::string_view::npos)
+        path.remove_prefix(separator + 1);
+    return path;
+}
+
 std::string ApplicationTitleFromPath(std::string_view executablePath)
 {
-    std::string_view name = executablePath;
-    if (const auto separator = name.find_last_of(FolderSeparators); separator != std::string_view::npos)
-        name.remove_prefix(separator + 1);
+    std::string_view name = FileNameOf(executablePath);
     if (const auto dot = name.find('.'); dot != std::string_view::npos)
         name = name.substr(0, dot);
     const std::size_t first = FirstCharacterLength(name);

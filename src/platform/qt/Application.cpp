@@ -196,7 +196,7 @@ bool LoopOutlivesProgram() { return false; }
 std::string StartPlatform(int& argc, char** argv)
 {
     const std::string path = ExecutablePath(argc > 0 ? argv[0] : nullptr);
-    programName = path.substr(path.find_last_of('/') + 1);
+    programName = FileNameOf(path);
     defaultMessageHandler = qInstallMessageHandler(MessageHandler);
     qt = new TQtApplication(argc, argv);
     destroyWatch = new TDestroyWatch([](WId window) {
