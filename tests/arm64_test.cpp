@@ -88,3 +88,22 @@ TEST(Arm64, GreetingCheckReadsTheBmpSuiteAsThisMachinesBuildDoes)
     }
     EXPECT_GT(pictures, 25);
 }
+
+// greeting-record with no display at all: the arm64 build's still of the
+// turned cube is this machine's build's, byte for byte.
+TEST(Arm64, GreetingRecordMakesTheSameStillAsThisMachinesBuild)
+{
+    const std::string folder = TemporaryFolder();
+    fs::copy(BuildDir() + "/greeting-folder/images", folder + "/images");
+    const Environment noDisplay = {{"DISPLAY", "\x01"}, {"WAYLAND_DISPLAY", "\x01"}};
+    const std::vector<std::string> arguments = {"--at", "61", "--size", "300x200"};
+    std::vector<std::string> arm64 = UnderQemu("greeting-record", {"arm64.png"}), host = {BuildDir() + "/greeting-record", "host.png"};
+    arm64.insert(arm64.end(), arguments.begin(), arguments.end());
+    host.insert(host.end(), arguments.begin(), arguments.end());
+    const CommandResult arm64Run = desktop::Run(arm64, noDisplay, folder), hostRun = desktop::Run(host, noDisplay, folder);
+    ASSERT_EQ(arm64Run.exitCode, 0) << arm64Run.errors;
+    ASSERT_EQ(hostRun.exitCode, 0) << hostRun.errors;
+    const std::string still = ReadFileText(folder + "/host.png");
+    EXPECT_GT(still.size(), 500u);
+    EXPECT_TRUE(ReadFileText(folder + "/arm64.png") == still);
+}

@@ -8,9 +8,9 @@ build="$1"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/greeting bin/greeting-check bin/greeting-pictures libexec/greeting/greeting-start \
+for file in bin/greeting bin/greeting-check bin/greeting-pictures bin/greeting-record libexec/greeting/greeting-start \
             share/applications/greeting.desktop share/metainfo/org.example.greeting.metainfo.xml \
-            share/man/man1/{greeting,greeting-check,greeting-pictures}.1.gz \
+            share/man/man1/{greeting,greeting-check,greeting-pictures,greeting-record}.1.gz \
             share/icons/hicolor/{32x32,128x128}/apps/greeting.png share/greeting/images/{1,2,3,4,5,6}.bmp; do
   [ -e "$prefix/$file" ] || { echo "missing: $file"; exit 1; }
 done
@@ -19,13 +19,16 @@ grep -qx "Exec=$prefix/libexec/greeting/greeting-start" "$entry" || { echo "wron
 desktop-file-validate "$entry"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.example.greeting.metainfo.xml" >/dev/null ||
   { appstreamcli validate --no-net "$prefix/share/metainfo/org.example.greeting.metainfo.xml"; exit 1; }
-for page in greeting greeting-check greeting-pictures; do
+for page in greeting greeting-check greeting-pictures greeting-record; do
   warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)"
   [ -z "$warnings" ] || { echo "$page.1: $warnings"; exit 1; }
 done
 (cd "$prefix/share/greeting" && "$prefix/bin/greeting-check" >/dev/null) || { echo "installed pictures do not load"; exit 1; }
-# greeting-check is a plain tool: it loads no Qt library.
-if ldd "$prefix/bin/greeting-check" | grep -qi qt; then echo "greeting-check loads Qt"; ldd "$prefix/bin/greeting-check"; exit 1; fi
+# greeting-check is a plain tool, and greeting-record needs no desktop: they
+# load no Qt library.
+for tool in greeting-check greeting-record; do
+  if ldd "$prefix/bin/$tool" | grep -qi qt; then echo "$tool loads Qt"; ldd "$prefix/bin/$tool"; exit 1; fi
+done
 
 # The start script's choice of folder, seen through a stand-in greeting that
 # prints where it was started.

@@ -45,13 +45,15 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null
 deb=("$work"/package/greeting_*.deb)
 [ -f "${deb[0]}" ] || { echo "no package was made"; ls "$work/package"; exit 1; }
 depends="$(dpkg-deb -f "${deb[0]}" Depends)"
-for needed in libqt6gui6 libqt6widgets6 libgl1 qt6-qpa-plugins; do
+for needed in libqt6gui6 libqt6widgets6 libgl1 qt6-qpa-plugins libavcodec59 libavfilter8 libegl1; do
   grep -q "$needed" <<<"$depends" || { echo "Depends lacks $needed: $depends"; exit 1; }
 done
 contents="$(dpkg-deb -c "${deb[0]}")"
-for file in usr/bin/greeting usr/bin/greeting-check usr/bin/greeting-pictures usr/libexec/greeting/greeting-start \
+for file in usr/bin/greeting usr/bin/greeting-check usr/bin/greeting-pictures usr/bin/greeting-record \
+            usr/libexec/greeting/greeting-start \
             usr/share/applications/greeting.desktop usr/share/metainfo/org.example.greeting.metainfo.xml \
-            usr/share/man/man1/greeting-pictures.1.gz usr/share/icons/hicolor/128x128/apps/greeting.png \
+            usr/share/man/man1/greeting-pictures.1.gz usr/share/man/man1/greeting-record.1.gz \
+            usr/share/icons/hicolor/128x128/apps/greeting.png \
             usr/share/greeting/images/6.bmp; do
   grep -q " ./$file\$" <<<"$contents" || { echo "the package lacks $file"; exit 1; }
 done
@@ -79,6 +81,10 @@ as_user greeting-pictures "$work/gold.png" "$work/teal.jpg" --size 64
 for face in 1 2 3 4 5 6; do
   [ -f "$home/.local/share/greeting/images/$face.bmp" ] || { echo "no face $face in the user's folder"; exit 1; }
 done
+
+echo "== The user's greeting as a GIF, with no display"
+as_user sh -c 'cd "$HOME/.local/share/greeting" && greeting-record greeting.gif --size 96x80' >/dev/null
+[ "$(head -c 6 "$home/.local/share/greeting/greeting.gif")" = GIF89a ] || { echo "greeting-record made no GIF"; exit 1; }
 
 echo "== The menu's command on an X display"
 exec 3> >(cat >"$work/display")

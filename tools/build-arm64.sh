@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the greeting for Linux on arm64 (Raspberry Pi OS, ARM laptops) into
-# build-arm64/: greeting, greeting-check, greeting-pictures, the reader's
+# build-arm64/: greeting, greeting-check, greeting-pictures, greeting-record, the reader's
 # tests, and the arm64 Debian package (greeting_*_arm64.deb). Installs what
 # it needs first: Debian's cross compiler, Qt 6 and Mesa for arm64 through
 # multiarch, and qemu-user, which runs the arm64 programs here.
@@ -11,7 +11,9 @@ build="$root/build-arm64"
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 packages=(g++-aarch64-linux-gnu qemu-user qt6-base-dev qt6-base-dev:arm64 libgl-dev:arm64 libqt6opengl6-dev:arm64
-          qt6-qpa-plugins:arm64 libgl1-mesa-dri:arm64 libglx-mesa0:arm64 libgtest-dev:arm64 dpkg-dev)
+          qt6-qpa-plugins:arm64 libgl1-mesa-dri:arm64 libglx-mesa0:arm64 libgtest-dev:arm64 dpkg-dev
+          libegl-dev:arm64 libavcodec-dev:arm64 libavformat-dev:arm64 libavfilter-dev:arm64 libswscale-dev:arm64
+          libavutil-dev:arm64)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
@@ -31,7 +33,7 @@ fi
 # package holds.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/tools/aarch64-linux-gnu.cmake" -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target greeting greeting-probe greeting-check greeting-pictures default-pictures \
-  bmp_test messages_test
+cmake --build "$build" -j"$(nproc)" --target greeting greeting-probe greeting-check greeting-pictures greeting-record \
+  default-pictures bmp_test messages_test
 (cd "$build" && rm -f greeting_*.deb && cpack -G DEB >/dev/null)
 echo "Built $(ls "$build"/greeting_*_arm64.deb)"

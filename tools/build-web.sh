@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web edition into build-web/: greeting.html with its .js and
-# .wasm, the default pictures in build-web/images/, and the page's icon.
+# .wasm, the default pictures in build-web/images/, the page's icon and its
+# link preview's still. GREETING_WEB_URL=https://... (the page's address)
+# makes the preview's image address absolute.
 # Installs what is missing (Debian 12) first. Serve the folder with any web
 # server, e.g.  python3 -m http.server -d build-web
 set -euo pipefail
@@ -17,7 +19,11 @@ if [ -z "${EM_CACHE:-}" ] && [ ! -w /usr/share/emscripten/cache ]; then
   export EM_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/emscripten"
 fi
 
-emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The link preview's still: its size here, once, for the page's tags and
+# the recording.
+preview_size=1200x630
+emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DGREETING_PREVIEW_SIZE="$preview_size" \
+  ${GREETING_WEB_URL:+-DGREETING_WEB_URL="$GREETING_WEB_URL"} >/dev/null
 cmake --build "$out" -j"$(nproc)"
 
 # The default pictures, made by the desktop build's picture maker, built
@@ -26,4 +32,10 @@ g++ -std=c++20 -O2 -I"$root/tools" "$root/tools/make_pictures.cpp" -o "$out/make
 mkdir -p "$out/images"
 "$out/make-pictures" "$out/images"
 cp "$root/res/greeting-32.png" "$out/greeting.png"
+
+# The still a link to the page previews with: the first frame with these
+# pictures, recorded by greeting-record built for this machine with no
+# screen (greeting-pictures --into build-web records it again).
+bash "$root/tools/build-headless.sh" --target greeting-record
+(cd "$out" && "$root/build-headless/greeting-record" greeting-preview.png --size "$preview_size" >/dev/null)
 echo "Built $out/greeting.html; serve it with: python3 -m http.server -d $out"

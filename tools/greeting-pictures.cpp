@@ -9,9 +9,13 @@
 // unless --into names another. Fewer than six photos fill the faces in turn.
 // The six files are written to a temporary folder beside images/, read back
 // with the greeting's own reader, and only then moved into place, so bad
-// input leaves the pictures there as they were. Exit code 0 on success, 1
-// when a photo or the folder is refused, 2 for a usage error.
+// input leaves the pictures there as they were. A folder holding the web
+// page's link preview (greeting-preview.png) gets it recorded again with the
+// new pictures, by the greeting-record beside this program. Exit code 0 on
+// success, 1 when a photo or the folder is refused or the preview cannot be
+// recorded, 2 for a usage error.
 #include "bmp_writer.h"
+#include "progress_line.h"
 #include "system/Console.h"
 #include "system/SystemText.h"
 #include "platform/ErrorTexts.h"
@@ -26,6 +30,7 @@
 #include <langinfo.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +38,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -168,25 +174,6 @@ bool WriteBmp(const fs::path& file, const QImage& square)
     return bmpwriter::Save(file.string(), bmpwriter::Encode(square.width(), square.height(), RgbOf(square), bmpwriter::Variant::Rgb24));
 }
 
-// A progress line on a terminal, replaced by the next one.
-class Progress {
-public:
-    Progress() : shown(isatty(STDERR_FILENO)) {}
-    void Show(const std::string& text)
-    {
-        if (shown)
-            std::fprintf(stderr, "\r\033[K%s", Say(text).c_str());
-    }
-    ~Progress()
-    {
-        if (shown)
-            std::fprintf(stderr, "\r\033[K");
-    }
-
-private:
-    bool shown;
-};
-
 // The temporary folder beside images/, removed unless it was emptied into
 // place.
 class StagingFolder {
@@ -259,7 +246,7 @@ std::optional<std::vector<Photo>> SquarePhotos(const Request& request)
 {
     std::vector<Photo> photos;
     bool refused = false;
-    Progress progress;
+    TProgressLine progress;
     const auto& names = request.photos;
     for (size_t i = 0; i < names.size(); ++i) {
         progress.Show("[" + std::to_string(i + 1) + "/" + std::to_string(names.size()) + "] " + names[i]);
@@ -267,7 +254,7 @@ std::optional<std::vector<Photo>> SquarePhotos(const Request& request)
         if (auto square = SquarePhoto(names[i], request.size, refusal)) {
             photos.push_back({names[i], *square});
         } else {
-            progress.Show("");
+            progress.Clear();
             std::printf("%s: %s\n", names[i].c_str(), Say(refusal).c_str());
             refused = true;
         }
@@ -314,6 +301,57 @@ int MoveIntoPlace(const fs::path& folder, const StagingFolder& staging, const st
     return 0;
 }
 
+// The web page's still for link previews, when the folder is a built page's.
+constexpr const char* PreviewFile = "greeting-preview.png";
+
+// A PNG's size from its header: the signature, then IHDR's width and height.
+std::optional<std::pair<unsigned, unsigned>> PngSize(const fs::path& file)
+{
+    unsigned char header[24] = {};
+    FILE* stream = std::fopen(file.c_str(), "rb");
+    if (!stream)
+        return std::nullopt;
+    const bool read = std::fread(header, 1, sizeof header, stream) == sizeof header;
+    std::fclose(stream);
+    if (!read || std::memcmp(header, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    const auto big = [&](int at) {
+        return unsigned(header[at]) << 24 | unsigned(header[at + 1]) << 16 | unsigned(header[at + 2]) << 8 | header[at + 3];
+    };
+    return std::pair{big(16), big(20)};
+}
+
+// Records the page's preview again, at the size it has, from the new
+// pictures; an exit code.
+int RecordPreviewAgain(const fs::path& folder)
+{
+    const fs::path preview = folder / PreviewFile;
+    const auto size = PngSize(preview);
+    const fs::path recorder = fs::read_symlink("/proc/self/exe").parent_path() / "greeting-record";
+    const auto cannot = [&](const std::string& why) {
+        std::printf("%s: the link preview is not recorded again: %s\n", preview.c_str(), why.c_str());
+        return 1;
+    };
+    if (!size)
+        return cannot("it is not a PNG picture");
+    if (access(recorder.c_str(), X_OK) != 0)
+        return cannot(recorder.string() + " is not there");
+    std::fflush(stdout);
+    const std::string sizeText = std::to_string(size->first) + "x" + std::to_string(size->second);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) == 0)
+            execl(recorder.c_str(), recorder.c_str(), PreviewFile, "--size", sizeText.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return cannot(Say(sys::ErrorText(errno)));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return cannot("greeting-record did not succeed");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -336,5 +374,9 @@ int main(int argc, char* argv[])
         return CannotWriteInto(request.folder, error ? error.value() : errno);
     if (const auto exitCode = StagePictures(request.folder, staging, *photos))
         return *exitCode;
-    return MoveIntoPlace(request.folder, staging, *photos, request.size);
+    if (const int exitCode = MoveIntoPlace(request.folder, staging, *photos, request.size))
+        return exitCode;
+    if (fs::exists(request.folder / PreviewFile))
+        return RecordPreviewAgain(request.folder);
+    return 0;
 }

@@ -10,6 +10,7 @@ packages=("$@")
   build-essential cmake pkg-config g++
   qt6-base-dev qt6-wayland libgl-dev libgl1-mesa-dri libxcb1-dev libegl-dev libegl-mesa0
   libgtest-dev libbenchmark-dev libstb-dev
+  libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libavutil-dev libwebp-dev
   clang libclang-rt-14-dev
   xvfb xauth openbox xdotool x11-utils imagemagick xclip fonts-dejavu-core
   weston sway grim locales libc-l10n

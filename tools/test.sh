@@ -5,7 +5,8 @@
 #     (clang), and the reader's libFuzzer target for about a minute from the bmpsuite
 #     pictures;
 #  2. the order of events and the frames on the layer with no screen
-#     (built into build-headless/), with no display at all;
+#     (built into build-headless/), and greeting-record's files decoded
+#     back, with no display at all;
 #  3. all tests of the program, the window ones on their own Xvfb displays
 #     with openbox, which the tests start themselves, the web edition
 #     (built into build-web/) in headless Chromium, and the Windows edition
@@ -35,11 +36,11 @@ if ! "$root/build-sanitize/tests/fuzz_bmp" -max_total_time="${GREETING_FUZZ_SECO
 fi
 grep -E 'DONE|stat::number_of_executed_units' "$corpus.log"
 
-echo "== The order of events and the frames, with no screen"
+echo "== The order of events, the frames and the recorder, with no screen"
 # The reader's own tests ran above and run again below: only the headless
-# layer's here.
-bash "$root/tools/build-headless.sh" --target headless_test
-(cd "$root/build-headless" && env -u DISPLAY -u WAYLAND_DISPLAY ctest -j2 -R '^Headless' --output-on-failure)
+# layer's and greeting-record's here.
+bash "$root/tools/build-headless.sh" --target headless_test record_test
+(cd "$root/build-headless" && env -u DISPLAY -u WAYLAND_DISPLAY ctest -j2 -R '^(Headless|Recorder)' --output-on-failure)
 
 echo "== All tests"
 bash "$root/tools/build.sh"

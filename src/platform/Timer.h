@@ -11,6 +11,7 @@ public:
     ~TTimer() override;
 
     void SetInterval(unsigned milliseconds);
+    unsigned Interval() const { return interval; }
     void SetEnabled(bool enabled);
     void SetOnTimer(TNotifyEvent handler);
 

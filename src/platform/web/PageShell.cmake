@@ -1,0 +1,60 @@
+# Writes the page's shell (OUT) from shell.html (TEMPLATE) with what a link
+# preview shows: the window's caption from its description (FORM) as the
+# title, a description, and the still PREVIEW of PREVIEW_WIDTH x
+# PREVIEW_HEIGHT pixels beside the page, at an absolute address when the
+# page's own is known (WEB_URL), as previews want, relative otherwise.
+#   cmake -DTEMPLATE=... -DFORM=... -DOUT=... -DPREVIEW=... -DPREVIEW_WIDTH=...
+#         -DPREVIEW_HEIGHT=... [-DWEB_URL=https://...] -P PageShell.cmake
+foreach(input TEMPLATE FORM OUT PREVIEW PREVIEW_WIDTH PREVIEW_HEIGHT)
+  if(NOT DEFINED ${input})
+    message(FATAL_ERROR "PageShell.cmake needs -D${input}=...")
+  endif()
+endforeach()
+
+file(STRINGS "${FORM}" caption_line REGEX "^[ \t]*Caption[ \t]*=" ENCODING UTF-8 LIMIT_COUNT 1)
+string(REGEX REPLACE "^[ \t]*Caption[ \t]*=[ \t]*" "" caption "${caption_line}")
+string(STRIP "${caption}" caption)
+if(caption STREQUAL "")
+  message(FATAL_ERROR "${FORM} names no Caption")
+endif()
+
+# Text inside an attribute: & < > " as HTML has them.
+function(html_attribute text out)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  string(REPLACE "\"" "&quot;" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+set(image "${PREVIEW}")
+set(page_url "")
+if(DEFINED WEB_URL AND NOT WEB_URL STREQUAL "")
+  if(NOT WEB_URL MATCHES "^https?://[^/]+")
+    message(FATAL_ERROR "GREETING_WEB_URL must be an http:// or https:// address, not ${WEB_URL}")
+  endif()
+  # The page's folder: the address up to its last slash (the host's root
+  # for an address that names no path).
+  if(WEB_URL MATCHES "^https?://[^/]+$")
+    set(folder "${WEB_URL}/")
+  else()
+    string(FIND "${WEB_URL}" "/" last_slash REVERSE)
+    math(EXPR folder_length "${last_slash} + 1")
+    string(SUBSTRING "${WEB_URL}" 0 ${folder_length} folder)
+  endif()
+  set(image "${folder}${PREVIEW}")
+  set(page_url "${WEB_URL}")
+endif()
+
+html_attribute("${caption}" GREETING_PREVIEW_TITLE)
+html_attribute("${image}" GREETING_PREVIEW_IMAGE)
+html_attribute("New Year greeting: a turning cube with six pictures." GREETING_PREVIEW_DESCRIPTION)
+set(GREETING_PREVIEW_WIDTH ${PREVIEW_WIDTH})
+set(GREETING_PREVIEW_HEIGHT ${PREVIEW_HEIGHT})
+if(page_url STREQUAL "")
+  set(GREETING_PREVIEW_URL_TAG "")
+else()
+  html_attribute("${page_url}" url)
+  set(GREETING_PREVIEW_URL_TAG "<meta property=\"og:url\" content=\"${url}\">\n")
+endif()
+configure_file("${TEMPLATE}" "${OUT}" @ONLY)

@@ -1,0 +1,272 @@
+// Records the greeting as a file to send: a looping animation or a still.
+//
+//   greeting-record OUT [--size WxH] [--turns N] [--at TICK]
+//
+// The greeting runs from the pictures in the current folder's images/,
+// exactly as it shows them: its own window and handlers, with no screen,
+// each tick of its timer one frame, from the frame after TICK ticks (0) for
+// N whole turns (1); after one turn the cube is back where it began, so
+// the animation loops without a seam. OUT's extension says what is
+// written: .gif (20 frames a second, for ever), .mp4 (H.264), .webm (VP9),
+// .webp (animated, for ever) or .png (the one frame after TICK ticks).
+// The client area is WxH (the window's own 380 x 324 unless given).
+//
+// The file is written beside OUT under another name and renamed at the
+// end: OUT is whole or as it was before. Exit code 0 when it is written; 1
+// when the greeting refuses a picture (its error box's text on stderr) or
+// the file cannot be written; 2 for a usage error.
+#include "progress_line.h"
+#include "record/Encoder.h"
+#include "record/Recording.h"
+#include "system/Console.h"
+#include "system/SystemText.h"
+
+#include "Unit1.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int LargestSide = 8192;
+constexpr long MostTurns = 100;
+
+std::string Say(const std::string& utf8) { return sys::ToConsoleCharset(utf8); }
+
+int Usage(const std::string& why = "")
+{
+    if (!why.empty())
+        std::fprintf(stderr, "greeting-record: %s\n", why.c_str());
+    std::fprintf(stderr, "usage: greeting-record OUT.gif|.mp4|.webm|.webp|.png [--size WxH] [--turns N] [--at TICK]\n");
+    return 2;
+}
+
+struct TRequest {
+    fs::path out;
+    record::TKind kind = record::TKind::Gif;
+    std::optional<std::pair<int, int>> size;
+    long turns = 1;
+    long at = 0;
+};
+
+bool ReadNumber(std::string_view text, long lowest, long highest, long& number)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() && number >= lowest && number <= highest;
+}
+
+bool ReadSize(const std::string& text, std::pair<int, int>& size)
+{
+    const auto by = text.find_first_of("xX");
+    long width = 0, height = 0;
+    if (by == std::string::npos || !ReadNumber(std::string_view(text).substr(0, by), 1, LargestSide, width) ||
+        !ReadNumber(std::string_view(text).substr(by + 1), 1, LargestSide, height))
+        return false;
+    size = {static_cast<int>(width), static_cast<int>(height)};
+    return true;
+}
+
+// The command line; an exit code when it is not one to go on with.
+std::optional<int> ReadRequest(const std::vector<std::string>& arguments, TRequest& request)
+{
+    std::optional<fs::path> out;
+    bool turnsGiven = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == "--size" && hasValue) {
+            std::pair<int, int> size;
+            if (!ReadSize(arguments[++i], size))
+                return Usage("--size takes WIDTHxHEIGHT, each from 1 to " + std::to_string(LargestSide) + " pixels");
+            request.size = size;
+        } else if (argument == "--turns" && hasValue) {
+            if (!ReadNumber(arguments[++i], 1, MostTurns, request.turns))
+                return Usage("--turns takes a number of whole turns from 1 to " + std::to_string(MostTurns));
+            turnsGiven = true;
+        } else if (argument == "--at" && hasValue) {
+            if (!ReadNumber(arguments[++i], 0, 1'000'000, request.at))
+                return Usage("--at takes a number of ticks from 0 to 1000000");
+        } else if ((argument.starts_with("-") && argument != "-") || out) {
+            return Usage();
+        } else {
+            out = argument;
+        }
+    }
+    if (!out)
+        return Usage();
+    const auto kind = record::KindOf(out->filename().string());
+    if (!kind)
+        return Usage(Say(sys::ArgumentToConsole(out->string())) + ": the name must end in .gif, .mp4, .webm, .webp or .png");
+    if (turnsGiven && !record::IsAnimation(*kind))
+        return Usage("--turns is for the animations; a .png is one still");
+    const auto size = request.size.value_or(std::pair{380, 324});
+    if (record::NeedsEvenSize(*kind) && (size.first % 2 || size.second % 2))
+        return Usage("a video's --size takes even numbers of pixels");
+    request.out = *out;
+    request.kind = *kind;
+    return std::nullopt;
+}
+
+// Ticks until both angles are back where they are now: one turn.
+long TicksPerTurn()
+{
+    long ticks = 0;
+    std::int32_t y = AngleY, z = AngleZ;
+    do {
+        y = NextAngle(y);
+        z = NextAngle(z);
+        ++ticks;
+    } while (y != AngleY || z != AngleZ);
+    return ticks;
+}
+
+std::atomic<int> stopSignal = 0;
+extern "C" void StopOnSignal(int signal) { stopSignal = signal; }
+
+// The file being written beside OUT, removed unless it is put in OUT's
+// place: an interrupted or failed recording leaves nothing.
+class TPartFile {
+public:
+    explicit TPartFile(const fs::path& out)
+    {
+        const fs::path folder = out.has_parent_path() ? out.parent_path() : fs::path(".");
+        std::string pattern = (folder / ("." + out.filename().string() + ".part-XXXXXX")).string();
+        const int fd = mkstemp(pattern.data());
+        if (fd < 0) {
+            error = errno;
+            return;
+        }
+        // What a file made in the usual way would get, not mkstemp's 0600.
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+        close(fd);
+        path = pattern;
+    }
+    ~TPartFile()
+    {
+        if (!path.empty())
+            unlink(path.c_str());
+    }
+    bool Made() const { return !path.empty(); }
+    int Error() const { return error; }
+    const std::string& Path() const { return path; }
+    // Puts the file in OUT's place; an errno on failure.
+    int MoveTo(const fs::path& out)
+    {
+        if (std::rename(path.c_str(), out.c_str()) != 0)
+            return errno;
+        path.clear();
+        return 0;
+    }
+
+private:
+    std::string path;
+    int error = 0;
+};
+
+int CannotWrite(const fs::path& out, const std::string& why)
+{
+    std::fprintf(stderr, "greeting-record: %s: cannot write it: %s\n", Say(sys::ArgumentToConsole(out.string())).c_str(),
+                 Say(why).c_str());
+    return 1;
+}
+
+std::string SizeText(std::uintmax_t bytes)
+{
+    char text[32];
+    if (bytes < 1024 * 1024)
+        std::snprintf(text, sizeof text, "%.0f KiB", bytes / 1024.0);
+    else
+        std::snprintf(text, sizeof text, "%.1f MiB", bytes / (1024.0 * 1024.0));
+    return text;
+}
+
+int Record(const TRequest& request)
+{
+    record::TRecording greeting(request.size);
+    if (const auto refusal = greeting.Refusal()) {
+        std::fprintf(stderr, "%s\n", Say(*refusal).c_str());
+        return 1;
+    }
+    for (long tick = 0; tick < request.at && !stopSignal; ++tick)
+        greeting.Tick();
+
+    const auto& first = greeting.Frame();
+    const long frames = record::IsAnimation(request.kind) ? TicksPerTurn() * request.turns : 1;
+    const int tickMilliseconds = static_cast<int>(greeting.TickMilliseconds());
+    TPartFile part(request.out);
+    if (!part.Made())
+        return CannotWrite(request.out, sys::ErrorText(part.Error()));
+
+    TProgressLine progress;
+    try {
+        record::TEncoder encoder({request.kind, first.Width, first.Height, tickMilliseconds}, part.Path());
+        for (long frame = 0; frame < frames; ++frame) {
+            if (stopSignal)
+                return 128 + stopSignal;
+            if (frame > 0)
+                greeting.Tick();
+            encoder.Add(greeting.Frame().Rgb.data());
+            progress.Show("frames: " + std::to_string(frame + 1) + " of " + std::to_string(frames) + " rendered, " +
+                          std::to_string(encoder.Encoded()) + " encoded");
+        }
+        progress.Show("frames: " + std::to_string(frames) + " of " + std::to_string(frames) + " rendered, finishing");
+        encoder.Finish();
+    } catch (const record::TEncodeFailure& failure) {
+        progress.Clear();
+        return CannotWrite(request.out, failure.what());
+    }
+    progress.Clear();
+    if (const int error = part.MoveTo(request.out))
+        return CannotWrite(request.out, sys::ErrorText(error));
+
+    std::error_code ignored;
+    const auto bytes = fs::file_size(request.out, ignored);
+    const auto& last = greeting.Frame();
+    std::string what = std::to_string(last.Width) + " x " + std::to_string(last.Height);
+    if (record::IsAnimation(request.kind)) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f", frames * tickMilliseconds / 1000.0);
+        what += ", " + std::to_string(frames) + " frames, " + seconds + " s";
+    } else {
+        what += ", the frame after " + std::to_string(request.at) + " ticks";
+    }
+    std::printf("%s: %s, %s\n", Say(sys::ArgumentToConsole(request.out.string())).c_str(), what.c_str(),
+                SizeText(bytes).c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    std::setlocale(LC_ALL, "");
+    TRequest request;
+    if (const auto exitCode = ReadRequest(sys::Arguments(argc, argv), request))
+        return *exitCode;
+    record::QuietenLibraries();
+    std::signal(SIGINT, StopOnSignal);
+    std::signal(SIGTERM, StopOnSignal);
+    std::signal(SIGHUP, StopOnSignal);
+    try {
+        return Record(request);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "greeting-record: %s\n", Say(failure.what()).c_str());
+        return 1;
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Encoding the greeting's frames into the file kinds a greeting travels
+// as, through FFmpeg's libraries: a looping GIF for forum posts, H.264 MP4
+// and VP9 WebM for messengers and browsers, a looping animated WebP, and a
+// PNG still.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace record {
+
+enum class TKind { Gif, Mp4, Webm, Webp, Png };
+
+// The kind a file name's extension asks for (any case); none for others.
+std::optional<TKind> KindOf(const std::string& fileName);
+// Whether the kind holds a whole animation rather than one still.
+bool IsAnimation(TKind kind);
+// Whether the kind's pictures must be an even number of pixels each way
+// (the videos' colour planes are at half size).
+bool NeedsEvenSize(TKind kind);
+
+// A failure of the libraries, with what they said.
+struct TEncodeFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct TMovie {
+    TKind Kind = TKind::Gif;
+    int Width = 0, Height = 0;
+    // Each frame's time on screen, in milliseconds: the greeting's tick.
+    int FrameMilliseconds = 50;
+};
+
+// FFmpeg's own log is kept to its errors: the encoders' reports of their
+// settings are no use to the person recording.
+void QuietenLibraries();
+
+// Writes one file. Frames are RGB bytes, rows from the top down, no
+// padding; the file is whole only once Finish has returned.
+class TEncoder {
+public:
+    TEncoder(const TMovie& movie, const std::string& path);
+    ~TEncoder();
+    TEncoder(const TEncoder&) = delete;
+    TEncoder& operator=(const TEncoder&) = delete;
+
+    void Add(const std::uint8_t* rgb);
+    // Sends what is held back (the GIF's palette needs every frame first),
+    // and closes the file.
+    void Finish();
+    // Frames given, and frames written into the file so far.
+    long Added() const;
+    long Encoded() const;
+
+    struct TState;
+
+private:
+    std::unique_ptr<TState> state;
+};
+
+} // namespace record
