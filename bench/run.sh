@@ -2,7 +2,8 @@
 # Builds and runs every benchmark: decoding speed (decode_bench), then the
 # running greeting against its floor program (program_bench: frame cost,
 # start-up, peak memory and a 10-minute memory run; --quick leaves the
-# 10-minute run out), then the Windows edition under Wine (windows_bench),
+# 10-minute run out), then greeting-record against an encode-only floor
+# (record_bench), then the Windows edition under Wine (windows_bench),
 # then the web page's load (web_bench.mjs).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -10,10 +11,12 @@ bash "$root/tools/install-deps.sh"
 # A build folder of their own, so that the tests' build stays without them.
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGREETING_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target decode_bench process_bench program_bench windows_bench
+cmake --build "$build" -j"$(nproc)" --target decode_bench process_bench program_bench windows_bench record_bench
 "$build/bench/decode_bench" --benchmark_color=false
 "$build/bench/process_bench" "$build"
 "$build/bench/program_bench" "$@"
+# greeting-record against encoding the same frames alone.
+"$build/bench/record_bench" "$build"
 # The Windows edition under Wine, against its floor built with it.
 bash "$root/tools/build-windows.sh" >/dev/null
 cmake -S "$root" -B "$root/build-windows" -DGREETING_BENCH=ON >/dev/null

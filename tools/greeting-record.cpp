@@ -17,6 +17,7 @@
 // the file cannot be written; 2 for a usage error.
 #include "progress_line.h"
 #include "record/Encoder.h"
+#include "record/EncoderThread.h"
 #include "record/Recording.h"
 #include "system/Console.h"
 #include "system/SystemText.h"
@@ -215,13 +216,13 @@ int Record(const TRequest& request)
 
     TProgressLine progress;
     try {
-        record::TEncoder encoder({request.kind, first.Width, first.Height, tickMilliseconds}, part.Path());
+        record::TEncoderThread encoder({request.kind, first.Width, first.Height, tickMilliseconds}, part.Path());
         for (long frame = 0; frame < frames; ++frame) {
             if (stopSignal)
                 return 128 + stopSignal;
             if (frame > 0)
                 greeting.Tick();
-            encoder.Add(greeting.Frame().Rgb.data());
+            encoder.Add(greeting.Frame().Rgb);
             progress.Show("frames: " + std::to_string(frame + 1) + " of " + std::to_string(frames) + " rendered, " +
                           std::to_string(encoder.Encoded()) + " encoded");
         }
@@ -260,6 +261,10 @@ int main(int argc, char* argv[])
     if (const auto exitCode = ReadRequest(sys::Arguments(argc, argv), request))
         return *exitCode;
     record::QuietenLibraries();
+    // Mesa's software renderer draws these small frames fastest on the
+    // thread that asks (its own threads cost more to wake than they save);
+    // a user's own setting stays.
+    setenv("LP_NUM_THREADS", "0", 0);
     std::signal(SIGINT, StopOnSignal);
     std::signal(SIGTERM, StopOnSignal);
     std::signal(SIGHUP, StopOnSignal);

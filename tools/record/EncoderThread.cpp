@@ -1,0 +1,87 @@
+#include "EncoderThread.h"
+
+namespace record {
+
+namespace {
+constexpr std::size_t MostWaiting = 8;
+}
+
+TEncoderThread::TEncoderThread(const TMovie& movie, const std::string& path) : encoder(movie, path)
+{
+    thread = std::thread([this] { Run(); });
+}
+
+TEncoderThread::~TEncoderThread()
+{
+    {
+        std::lock_guard guard(lock);
+        ending = true;
+        queue.clear();
+        changed.notify_all();
+    }
+    if (thread.joinable())
+        thread.join();
+}
+
+void TEncoderThread::Run()
+{
+    for (;;) {
+        std::vector<std::uint8_t> frame;
+        {
+            std::unique_lock guard(lock);
+            changed.wait(guard, [&] { return !queue.empty() || ending || finished; });
+            if (queue.empty())
+                break;
+            frame = std::move(queue.front());
+            queue.pop_front();
+            changed.notify_all();
+        }
+        try {
+            encoder.Add(frame.data());
+            encoded = encoder.Encoded();
+        } catch (...) {
+            std::lock_guard guard(lock);
+            failure = std::current_exception();
+            queue.clear();
+            changed.notify_all();
+            return;
+        }
+    }
+    std::lock_guard guard(lock);
+    if (finished && !ending) {
+        try {
+            encoder.Finish();
+            encoded = encoder.Encoded();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+}
+
+void TEncoderThread::RethrowFailure()
+{
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TEncoderThread::Add(const std::vector<std::uint8_t>& rgb)
+{
+    std::unique_lock guard(lock);
+    changed.wait(guard, [&] { return queue.size() < MostWaiting || failure; });
+    RethrowFailure();
+    queue.push_back(rgb);
+    changed.notify_all();
+}
+
+void TEncoderThread::Finish()
+{
+    {
+        std::lock_guard guard(lock);
+        finished = true;
+        changed.notify_all();
+    }
+    thread.join();
+    RethrowFailure();
+}
+
+} // namespace record
