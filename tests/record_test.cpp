@@ -382,6 +382,29 @@ TEST(Recorder, TurnsRepeatTheTurnAndReplaceAnEarlierFile)
     EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"greeting.gif", "images"}));
 }
 
+// Stopped while it records (Ctrl-C, a logout), it leaves OUT as it was and
+// nothing beside it.
+TEST(Recorder, StoppedWhileRecordingItLeavesOutAsItWas)
+{
+    const std::string folder = PhotoFolder();
+    testsupport::WriteFile(folder + "/greeting.webm", std::vector<std::uint8_t>{'o', 'l', 'd'});
+    const auto writing = [&] {
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with(".greeting.webm.part-") && fs::file_size(entry.path()) > 0)
+                return true;
+        return false;
+    };
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        desktop::Process recorder({GREETING_RECORDER, "greeting.webm", "--turns", "100"}, NoDisplay, folder);
+        ASSERT_TRUE(desktop::Eventually(writing, std::chrono::seconds(60)));
+        kill(recorder.Pid(), signal);
+        EXPECT_EQ(recorder.Wait(std::chrono::seconds(60)), 128 + signal);
+        EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"greeting.webm", "images"}));
+        EXPECT_EQ(ReadFileText(folder + "/greeting.webm"), "old");
+    }
+}
+
 // What a program writes to a terminal, read until it ends (or 120 s).
 CommandResult RunOnATerminal(const std::string& folder, const std::vector<std::string>& arguments)
 {
