@@ -15,16 +15,18 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 suite="$root/../shared/bmpsuite"
+# Each phase's heading says how long the run has taken so far.
+phase() { printf '== [%d:%02d] %s\n' $((SECONDS / 60)) $((SECONDS % 60)) "$*"; }
 bash "$root/tools/install-deps.sh"
 
-echo "== Reader and loader under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer"
+phase "Reader and loader under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer"
 CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DGREETING_GUI=OFF -DGREETING_FUZZ=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" >/dev/null
 cmake --build "$root/build-sanitize" -j"$(nproc)"
 (cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 ctest -j2 --output-on-failure)
 
-echo "== Fuzzing the reader for ${GREETING_FUZZ_SECONDS:-60} s"
+phase "Fuzzing the reader for ${GREETING_FUZZ_SECONDS:-60} s"
 corpus="$(mktemp -d)"
 trap 'rm -rf "$corpus" "$corpus.log"' EXIT
 if ! "$root/build-sanitize/tests/fuzz_bmp" -max_total_time="${GREETING_FUZZ_SECONDS:-60}" -rss_limit_mb=3072 \
@@ -36,16 +38,21 @@ if ! "$root/build-sanitize/tests/fuzz_bmp" -max_total_time="${GREETING_FUZZ_SECO
 fi
 grep -E 'DONE|stat::number_of_executed_units' "$corpus.log"
 
-echo "== The order of events, the frames and the recorder, with no screen"
+phase "The order of events, the frames and the recorder, with no screen"
 # The reader's own tests ran above and run again below: only the headless
 # layer's and greeting-record's here.
 bash "$root/tools/build-headless.sh" --target headless_test record_test
 (cd "$root/build-headless" && env -u DISPLAY -u WAYLAND_DISPLAY ctest -j2 -R '^(Headless|Recorder)' --output-on-failure)
 
-echo "== All tests"
+phase "All tests"
 bash "$root/tools/build.sh"
+phase "The web edition"
 bash "$root/tools/build-web.sh"
+phase "The Windows editions"
 bash "$root/tools/build-windows.sh"
+phase "The arm64 edition"
 bash "$root/tools/build-arm64.sh"
+phase "Running the tests"
 cd "$root/build"
 ctest -j2 --output-on-failure
+phase "Done"
