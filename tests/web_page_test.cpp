@@ -106,7 +106,7 @@ TEST(WebPage, APageAddressMakesThePreviewImageAddressAbsolute)
         const CommandResult result =
             desktop::Run({"cmake", "-DTEMPLATE=" GREETING_SOURCE_DIR "/src/platform/web/shell.html",
                  "-DFORM=" GREETING_SOURCE_DIR "/res/Unit1.form", "-DOUT=" + folder + "/shell.html",
-                 "-DPREVIEW=greeting-preview.png", "-DPREVIEW_WIDTH=1200", "-DPREVIEW_HEIGHT=630", "-DWEB_URL=" + page,
+                 "-DPROGRAM=greeting", "-DPREVIEW=greeting-preview.png", "-DPREVIEW_WIDTH=1200", "-DPREVIEW_HEIGHT=630", "-DWEB_URL=" + page,
                  "-P", GREETING_SOURCE_DIR "/src/platform/web/PageShell.cmake"});
         ASSERT_EQ(result.exitCode, 0) << result.errors;
         const auto tags = MetaTags(ReadFileText(folder + "/shell.html"));
@@ -115,7 +115,7 @@ TEST(WebPage, APageAddressMakesThePreviewImageAddressAbsolute)
         EXPECT_EQ(tags.at("og:title"), Caption);
     }
     const CommandResult refused = desktop::Run({"cmake", "-DTEMPLATE=x", "-DFORM=" GREETING_SOURCE_DIR "/res/Unit1.form",
-                                       "-DOUT=" + folder + "/bad.html", "-DPREVIEW=p.png", "-DPREVIEW_WIDTH=1",
+                                       "-DOUT=" + folder + "/bad.html", "-DPROGRAM=greeting", "-DPREVIEW=p.png", "-DPREVIEW_WIDTH=1",
                                        "-DPREVIEW_HEIGHT=1", "-DWEB_URL=example.org",
                                        "-P", GREETING_SOURCE_DIR "/src/platform/web/PageShell.cmake"});
     EXPECT_NE(refused.exitCode, 0) << "an address that is not http(s)";

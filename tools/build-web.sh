@@ -19,11 +19,17 @@ if [ -z "${EM_CACHE:-}" ] && [ ! -w /usr/share/emscripten/cache ]; then
   export EM_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/emscripten"
 fi
 
+# Built for this machine with no screen (build-headless/): the files the
+# program reads at its start, which the page asks for from its first
+# moment, and the recorder of the link preview's still below.
+bash "$root/tools/build-headless.sh" --target greeting-start-files greeting-record
+start_files="$("$root/build-headless/greeting-start-files" | paste -sd ';')"
 # The link preview's still: its size here, once, for the page's tags and
 # the recording.
 preview_size=1200x630
-emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DGREETING_PREVIEW_SIZE="$preview_size" \
-  ${GREETING_WEB_URL:+-DGREETING_WEB_URL="$GREETING_WEB_URL"} >/dev/null
+# For size: the page's program is sent to every visitor.
+emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=MinSizeRel -DGREETING_PREVIEW_SIZE="$preview_size" \
+  -DGREETING_START_FILES="$start_files" ${GREETING_WEB_URL:+-DGREETING_WEB_URL="$GREETING_WEB_URL"} >/dev/null
 cmake --build "$out" -j"$(nproc)"
 
 # The default pictures, made by the desktop build's picture maker, built
@@ -34,8 +40,6 @@ mkdir -p "$out/images"
 cp "$root/res/greeting-32.png" "$out/greeting.png"
 
 # The still a link to the page previews with: the first frame with these
-# pictures, recorded by greeting-record built for this machine with no
-# screen (greeting-pictures --into build-web records it again).
-bash "$root/tools/build-headless.sh" --target greeting-record
+# pictures (greeting-pictures --into build-web records it again).
 (cd "$out" && "$root/build-headless/greeting-record" greeting-preview.png --size "$preview_size" >/dev/null)
 echo "Built $out/greeting.html; serve it with: python3 -m http.server -d $out"

@@ -26,23 +26,32 @@ CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWit
 cmake --build "$root/build-sanitize" -j"$(nproc)"
 (cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 ctest -j2 --output-on-failure)
 
-phase "Fuzzing the reader for ${GREETING_FUZZ_SECONDS:-60} s"
+# The fuzzer keeps one core busy for its minute; the next steps take the
+# other meanwhile, and its result is awaited before the rest.
+phase "Fuzzing the reader for ${GREETING_FUZZ_SECONDS:-60} s, beside the next steps"
 corpus="$(mktemp -d)"
-trap 'rm -rf "$corpus" "$corpus.log"' EXIT
-if ! "$root/build-sanitize/tests/fuzz_bmp" -max_total_time="${GREETING_FUZZ_SECONDS:-60}" -rss_limit_mb=3072 \
+fuzzer=""
+trap '[ -z "$fuzzer" ] || kill "$fuzzer" 2>/dev/null; rm -rf "$corpus" "$corpus.log"' EXIT
+"$root/build-sanitize/tests/fuzz_bmp" -max_total_time="${GREETING_FUZZ_SECONDS:-60}" -rss_limit_mb=3072 \
   -print_final_stats=1 -artifact_prefix="$root/build-sanitize/" "$corpus" "$suite/good" "$suite/bad" \
-  >"$corpus.log" 2>&1; then
-  tail -n 40 "$corpus.log"
-  echo "The fuzzer found a failing input (saved in build-sanitize/)."
-  exit 1
-fi
-grep -E 'DONE|stat::number_of_executed_units' "$corpus.log"
+  >"$corpus.log" 2>&1 &
+fuzzer=$!
 
 phase "The order of events, the frames and the recorder, with no screen"
 # The reader's own tests ran above and run again below: only the headless
 # layer's and greeting-record's here.
 bash "$root/tools/build-headless.sh" --target headless_test record_test
 (cd "$root/build-headless" && env -u DISPLAY -u WAYLAND_DISPLAY ctest -j2 -R '^(Headless|Recorder)' --output-on-failure)
+
+phase "The fuzzer's result"
+if ! wait "$fuzzer"; then
+  fuzzer=""
+  tail -n 40 "$corpus.log"
+  echo "The fuzzer found a failing input (saved in build-sanitize/)."
+  exit 1
+fi
+fuzzer=""
+grep -E 'DONE|stat::number_of_executed_units' "$corpus.log"
 
 phase "All tests"
 bash "$root/tools/build.sh"
@@ -54,5 +63,7 @@ phase "The arm64 edition"
 bash "$root/tools/build-arm64.sh"
 phase "Running the tests"
 cd "$root/build"
-ctest -j2 --output-on-failure
+# Three at a time: most of the tests wait on a display, a browser or Wine
+# for much of their time.
+ctest -j3 --output-on-failure
 phase "Done"

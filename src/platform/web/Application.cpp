@@ -88,10 +88,14 @@ EM_JS(void, FetchAll, (const char* const* files, int count, int timeLimitMs, int
     Promise.all(names.map(async (name, index) => {
         const url = new URL(name, location.href).href;
         const file = arrivals[index];
-        const abort = new AbortController();
+        // Asked for by the page at its first moment (shell.html), or now.
+        const early = Module['early'] && Module['early'][name];
+        if (early)
+            delete Module['early'][name];
+        const abort = early ? early.abort : new AbortController();
         const timer = setTimeout(() => abort.abort(), timeLimitMs);
         try {
-            const response = await fetch(url, { cache: 'no-cache', signal: abort.signal });
+            const response = await (early ? early.response : fetch(url, { cache: 'no-cache', signal: abort.signal }));
             if (!response.ok)
                 return record(name, url, response.statusText || ('HTTP ' + response.status));
             file.size = Number(response.headers.get('Content-Length')) || 0;

@@ -1,9 +1,11 @@
 // Runs before the program's own script: the program was compiled while the
-// page arrived (shell.html), and is instantiated from that; where this
-// script has come before the page's compiling began, it is compiled here.
+// page arrived (shell.html), and is instantiated from that. Where that
+// cannot be had (a server that does not say application/wasm, a page
+// served under another name), the program is compiled here from its bytes.
 Module['instantiateWasm'] = (imports, receive) => {
-  const compiled = Module['compiledProgram'] ||
-                   WebAssembly.compileStreaming(fetch(wasmBinaryFile, { credentials: 'same-origin' }));
-  compiled.then(module => WebAssembly.instantiate(module, imports).then(instance => receive(instance, module)));
+  const instantiate = module => WebAssembly.instantiate(module, imports).then(instance => receive(instance, module));
+  const fromBytes = () => fetch(wasmBinaryFile, { credentials: 'same-origin' })
+    .then(response => response.arrayBuffer()).then(bytes => WebAssembly.compile(bytes)).then(instantiate);
+  (Module['compiledProgram'] || Promise.reject()).then(instantiate).catch(fromBytes);
   return {};
 };

@@ -3,9 +3,12 @@
 # title, a description, and the still PREVIEW of PREVIEW_WIDTH x
 # PREVIEW_HEIGHT pixels beside the page, at an absolute address when the
 # page's own is known (WEB_URL), as previews want, relative otherwise.
-#   cmake -DTEMPLATE=... -DFORM=... -DOUT=... -DPREVIEW=... -DPREVIEW_WIDTH=...
-#         -DPREVIEW_HEIGHT=... [-DWEB_URL=https://...] -P PageShell.cmake
-foreach(input TEMPLATE FORM OUT PREVIEW PREVIEW_WIDTH PREVIEW_HEIGHT)
+# PROGRAM is the page's program (PROGRAM.wasm), and START_FILES (a list)
+# the files it reads at its start: the page asks for both from its first
+# moment.
+#   cmake -DTEMPLATE=... -DFORM=... -DOUT=... -DPROGRAM=... -DPREVIEW=... -DPREVIEW_WIDTH=...
+#         -DPREVIEW_HEIGHT=... [-DSTART_FILES=a;b] [-DWEB_URL=https://...] -P PageShell.cmake
+foreach(input TEMPLATE FORM OUT PROGRAM PREVIEW PREVIEW_WIDTH PREVIEW_HEIGHT)
   if(NOT DEFINED ${input})
     message(FATAL_ERROR "PageShell.cmake needs -D${input}=...")
   endif()
@@ -57,4 +60,17 @@ else()
   html_attribute("${page_url}" url)
   set(GREETING_PREVIEW_URL_TAG "<meta property=\"og:url\" content=\"${url}\">\n")
 endif()
+# The start files as a JavaScript array of strings, safe inside <script>.
+set(GREETING_START_FILES_JSON "[")
+foreach(file IN LISTS START_FILES)
+  string(REPLACE "\\" "\\\\" file "${file}")
+  string(REPLACE "\"" "\\\"" file "${file}")
+  string(REPLACE "<" "\\u003c" file "${file}")
+  if(NOT GREETING_START_FILES_JSON STREQUAL "[")
+    string(APPEND GREETING_START_FILES_JSON ", ")
+  endif()
+  string(APPEND GREETING_START_FILES_JSON "\"${file}\"")
+endforeach()
+string(APPEND GREETING_START_FILES_JSON "]")
+set(GREETING_PROGRAM_WASM "${PROGRAM}.wasm")
 configure_file("${TEMPLATE}" "${OUT}" @ONLY)
