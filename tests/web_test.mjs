@@ -69,11 +69,16 @@ async function expectWhiteFace5(browser) {
 // The page on a server of its own, in a browser of its own, with the
 // observer set by `query`. `files` replace or remove (null) served files.
 // `pageScript` runs in the page before its own scripts.
-async function openGreeting(t, { query = '', files = pictures, width = 380, height = 324, pageScript = '' } = {}) {
+// `phone` emulates a phone's screen (CSS pixels, device pixel ratio) and touch.
+async function openGreeting(t, { query = '', files = pictures, width = 380, height = 324, pageScript = '', phone = null } = {}) {
   const probe = pageFiles(folder);
   const server = await startServer(pageFiles(folder, { '/greeting.html': probe('/greeting-probe.html'), ...blankImages, ...files }));
   const browser = await startBrowser({ width, height });
   t.after(async () => { await browser.close(); await server.close(); });
+  if (phone) {
+    await browser.page('Emulation.setDeviceMetricsOverride', { ...phone, mobile: true });
+    await browser.page('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  }
   if (pageScript)
     await browser.page('Page.addScriptToEvaluateOnNewDocument', { source: pageScript });
   await browser.open(`${server.origin}/greeting.html?GREETING_PROBE_TRACE=/trace${query}`);
@@ -272,6 +277,67 @@ test('a picture whose transfer stops half-way is named in the box', async t => {
   const { server, openDialog } = await openGreeting(t, { files: { ...pictures, '/images/2.bmp': cut } });
   const shown = await openDialog();
   assert.ok(shown.text.startsWith(`Cannot open file "${server.origin}/images/2.bmp". `), shown.text);
+});
+
+// A phone: 390 x 844 CSS pixels at 3 device pixels each, touch. Its
+// browser takes the WebGL context back when the user switches apps, and
+// gives it back later; the user turns the phone sideways.
+test('on a phone: device pixels, a context lost and given back, turned sideways', async t => {
+  const phone = { width: 390, height: 844, deviceScaleFactor: 3 };
+  const errors = 'window.pageErrors = []; addEventListener("error", e => pageErrors.push(e.message));' +
+                 'addEventListener("unhandledrejection", e => pageErrors.push(String(e.reason)));';
+  const { browser, trace, dialog, afterTicks } = await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=30', phone, pageScript: errors });
+  await eventually(async () => (await trace()).some(line => line.startsWith('OnPaint end')), 'the first paint');
+  assert.deepEqual(await browser.evaluate(`(() => { const c = document.getElementById('canvas'); return [c.width, c.height]; })()`),
+                   [1170, 2532], 'the canvas at device pixels');
+  assert.deepEqual(await browser.evaluate('[document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight]'),
+                   [390, 844], 'nothing to scroll');
+  assert.equal(await browser.evaluate(`getComputedStyle(document.getElementById('canvas')).touchAction`), 'none', 'no zoom or scroll by touch');
+  assert.match(await browser.evaluate(`document.querySelector('meta[name=viewport]').content`), /user-scalable=no/);
+
+  // What assistive technology is told of the canvas: a picture, named by the caption.
+  const { root } = await browser.page('DOM.getDocument', {});
+  const { nodeId } = await browser.page('DOM.querySelector', { nodeId: root.nodeId, selector: '#canvas' });
+  const { nodes } = await browser.page('Accessibility.getPartialAXTree', { nodeId, fetchRelatives: false });
+  assert.equal(nodes[0].name.value, caption);
+  assert.equal(nodes[0].role.value, 'image');
+
+  // Lost: ticks and paints go on, drawing nothing, raising nothing.
+  await browser.evaluate(`window.lose = document.getElementById('canvas').getContext('webgl').getExtension('WEBGL_lose_context'); lose.loseContext(); true`);
+  const ticksAtLoss = count(await trace(), 'OnTimer end');
+  assert.ok(ticksAtLoss < 20, `lost after ${ticksAtLoss} ticks`);
+  const lines = await afterTicks(30);
+  assert.ok(count(lines, 'OnPaint end') > 5, 'paints while lost');
+  const lost = await browser.screenshot();
+  assert.equal(boxOf(lost, pixel => !near(pixel, lost.at(0, 0), 0)), null, 'nothing drawn while lost');
+  assert.equal((await dialog()).open, false, 'no box');
+  assert.deepEqual(await browser.evaluate('pageErrors'), []);
+
+  // Given back: the textured cube at the angles the ticks reached (30
+  // ticks, 90 degrees: face 5 in front), drawn without waiting for a tick.
+  const paintsBefore = count(await trace(), 'OnPaint end');
+  await browser.evaluate('lose.restoreContext(); true');
+  await eventually(async () => count(await trace(), 'OnPaint end') > paintsBefore, 'a paint after the context came back');
+  const restored = await eventually(async () => {
+    const shot = await browser.screenshot();
+    return isSky(shot.at(1, 1)) ? shot : null;
+  }, 'the sky again');
+  const face5 = boxOf(restored, pixel => !isSky(pixel));
+  expectBox(face5, face5At90(restored), 'face 5 after the context came back');
+  const textured = boxOf(restored, pixel => quarterColours(5).some(colour => near(pixel, colour)));
+  assert.ok(textured && textured.width > face5.width / 2, 'face 5 shows its picture');
+  assert.deepEqual(await browser.evaluate('pageErrors'), []);
+
+  // Sideways: the client area takes the new shape, and the cube fills it.
+  await browser.page('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 3, mobile: true });
+  await eventually(async () => (await trace()).some(line => line.startsWith('OnResize begin') && fields(line)[4] === '2532x1170'),
+                   'a resize to 2532 x 1170');
+  const sideways = await eventually(async () => {
+    const shot = await browser.screenshot();
+    const box = boxOf(shot, pixel => !isSky(pixel));
+    return shot.width === 2532 && box && Math.abs(box.width - face5At90(shot).width) <= 1.5 ? shot : null;
+  }, 'the cube fitted to the sideways screen');
+  expectBox(boxOf(sideways, pixel => !isSky(pixel)), face5At90(sideways), 'face 5 sideways');
 });
 
 // The page as built: the real greeting.html, with the default pictures

@@ -24,6 +24,12 @@ EM_JS(void, SetPageIcon, (const char* file), {
     link.href = UTF8ToString(file);
 });
 
+// The canvas is the window's picture to assistive technology, named by
+// its caption.
+EM_JS(void, SetCanvasName, (const char* caption), {
+    document.querySelector('#canvas').setAttribute('aria-label', UTF8ToString(caption));
+});
+
 EM_JS(void, SetCanvasBackground, (const char* value), {
     document.querySelector('#canvas').style.backgroundColor = UTF8ToString(value);
 });
@@ -34,7 +40,11 @@ class TWebFormWindow final : public TFormWindow {
 public:
     explicit TWebFormWindow(TForm& form) : form(form) {}
 
-    void SetCaption(const std::string& caption) override { emscripten_set_window_title(caption.c_str()); }
+    void SetCaption(const std::string& caption) override
+    {
+        emscripten_set_window_title(caption.c_str());
+        SetCanvasName(caption.c_str());
+    }
     void SetColour(const std::string& colour) override
     {
         if (!IsColour(colour.c_str()))
@@ -81,6 +91,13 @@ public:
                                            static_cast<TWebFormWindow*>(data)->Invalidate();
                                            return EM_FALSE;
                                        });
+        // A context the browser gives back (GL11.js has made it as it was)
+        // is drawn into at once, not at the next tick.
+        emscripten_set_webglcontextrestored_callback(Canvas, this, EM_FALSE,
+                                                     [](int, const void*, void* data) -> EM_BOOL {
+                                                         static_cast<TWebFormWindow*>(data)->Invalidate();
+                                                         return EM_FALSE;
+                                                     });
         Paint();
         SetPageIcon(icon.c_str());
     }
@@ -88,6 +105,7 @@ public:
     {
         shown = false;
         emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+        emscripten_set_webglcontextrestored_callback(Canvas, nullptr, EM_FALSE, nullptr);
     }
     void Destroy() override {}
 

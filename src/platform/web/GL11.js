@@ -3,6 +3,11 @@
 // and the depth test, drawn with one small shader. It is the part of GL 1.1
 // the program uses, no more; without a WebGL context every call does
 // nothing, as GL calls do without a current context.
+//
+// A page's context can be lost (a phone's browser takes it back when the
+// user switches apps): the page asks for it back, draws nothing meanwhile,
+// and when it is restored makes its own objects again and puts back every
+// setting the program made, which GL 1.1 programs set once and keep.
 mergeInto(LibraryManager.library, {
   $GL11: {
     gl: null,
@@ -13,10 +18,30 @@ mergeInto(LibraryManager.library, {
     texCoord: [0, 0],
     buffer: null,
     uniforms: null,
+    settings: null, // a Map: what the program set, by what it set, to a call that sets it again
 
-    // Takes the page's context into use: compiles the shader and makes the
-    // texture that stands in for GL 1.1's default one (WebGL has none).
+    // Takes the page's context into use, for good: its objects, and the
+    // answer to its loss.
     start: function(gl) {
+      gl.canvas.addEventListener('webglcontextlost', event => event.preventDefault()); // asks for it back
+      gl.canvas.addEventListener('webglcontextrestored', () => {
+        GL11.makeObjects(gl);
+        for (const set of (GL11.settings || new Map()).values())
+          set(gl);
+      });
+      GL11.makeObjects(gl);
+      GL11.matrices = [GL11.identity(), GL11.identity()];
+      GL11.gl = gl;
+    },
+    // A setting of the program's, made now and kept to be made again.
+    set: function(key, set) {
+      (GL11.settings = GL11.settings || new Map()).set(key, set);
+      if (GL11.gl)
+        set(GL11.gl);
+    },
+    // Compiles the shader and makes the texture that stands in for GL 1.1's
+    // default one (WebGL has none).
+    makeObjects: function(gl) {
       const compile = (type, source) => {
         const shader = gl.createShader(type);
         gl.shaderSource(shader, source);
@@ -46,8 +71,6 @@ mergeInto(LibraryManager.library, {
       // sides that are not powers of two only with their edges clamped.
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-      GL11.matrices = [GL11.identity(), GL11.identity()];
-      GL11.gl = gl;
     },
     identity: function() {
       const m = new Float32Array(16);
@@ -69,8 +92,8 @@ mergeInto(LibraryManager.library, {
     enable: function(capability, on) {
       if (capability === 0x0DE1 /* GL_TEXTURE_2D */)
         GL11.texturing = on;
-      else if (GL11.gl)
-        on ? GL11.gl.enable(capability) : GL11.gl.disable(capability);
+      else
+        GL11.set('enable ' + capability, gl => on ? gl.enable(capability) : gl.disable(capability));
     },
     // The current matrix multiplied on the right by `by`, as GL 1.1 does.
     multiply: function(by) { GL11.matrices[GL11.current] = GL11.product(GL11.matrices[GL11.current], by); },
@@ -96,23 +119,26 @@ mergeInto(LibraryManager.library, {
   },
 
   glViewport__deps: ['$GL11'],
-  glViewport: function(x, y, width, height) { if (GL11.gl) GL11.gl.viewport(x, y, width, height); },
+  glViewport: function(x, y, width, height) { GL11.set('viewport', gl => gl.viewport(x, y, width, height)); },
   glClearColor__deps: ['$GL11'],
-  glClearColor: function(r, g, b, a) { if (GL11.gl) GL11.gl.clearColor(r, g, b, a); },
+  glClearColor: function(r, g, b, a) { GL11.set('clearColor', gl => gl.clearColor(r, g, b, a)); },
   glClear__deps: ['$GL11'],
   glClear: function(mask) { if (GL11.gl) GL11.gl.clear(mask); },
   glPixelStorei__deps: ['$GL11'],
-  glPixelStorei: function(name, value) { if (GL11.gl) GL11.gl.pixelStorei(name, value); },
+  glPixelStorei: function(name, value) { GL11.set('pixelStorei ' + name, gl => gl.pixelStorei(name, value)); },
   glTexParameteri__deps: ['$GL11'],
-  glTexParameteri: function(target, name, value) { if (GL11.gl) GL11.gl.texParameteri(target, name, value); },
+  glTexParameteri: function(target, name, value) {
+    GL11.set('texParameteri ' + target + ' ' + name, gl => gl.texParameteri(target, name, value));
+  },
   glFlush__deps: ['$GL11'],
   glFlush: function() { if (GL11.gl) GL11.gl.flush(); },
   glFinish__deps: ['$GL11'],
   glFinish: function() { if (GL11.gl) GL11.gl.finish(); },
 
   glGetIntegerv__deps: ['$GL11'],
+  // A lost context has no answers: the value is left as it was.
   glGetIntegerv: function(name, value) {
-    if (GL11.gl)
+    if (GL11.gl && !GL11.gl.isContextLost())
       HEAP32[value >> 2] = GL11.gl.getParameter(name);
   },
 
