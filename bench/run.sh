@@ -22,7 +22,7 @@ bash "$root/tools/build-windows.sh" >/dev/null
 cmake -S "$root" -B "$root/build-windows" -DGREETING_BENCH=ON >/dev/null
 cmake --build "$root/build-windows" -j"$(nproc)" --target greeting-floor-wgl >/dev/null
 "$build/bench/windows_bench" "$root/build-windows" "$root/build-windows32"
-# The web page: load to first frame in a fresh headless Chromium, and bytes sent.
+# The web page: load to first frame in a fresh headless Chromium and in one
+# already running, and bytes sent.
 bash "$root/tools/build-web.sh" >/dev/null
 node --experimental-websocket "$root/bench/web_bench.mjs" "$root/build-web" 15
-node --experimental-websocket "$root/bench/web_bench.mjs" "$root/build-web" 15 --started

@@ -1,22 +1,21 @@
-// The web page's load as a first-time visitor meets it: a fresh headless
-// Chromium (empty cache) on a local server, from the page's first request
-// to its first frame on the screen, with the six default pictures. Also the
+// The web page's load as a first-time visitor meets it (empty cache), on a
+// local server, from the page's first request to its first frame on the
+// screen, with the six default pictures, against a floor page that makes
+// one WebGL context and draws one textured quad; in two cases side by side:
+// a browser started for the page, and one that has been running for 3 s,
+// as a visitor's usually has (what is left is the page's own cost, without
+// the browser's start-up, its GPU process in software, under it). Also the
 // size of what the server sent, and what a compressing server would send.
 //
-//   node --experimental-websocket bench/web_bench.mjs BUILD_WEB_FOLDER [RUNS] [--started]
-//
-// With --started, each page is opened in a browser that has been running
-// for 3 s, as a visitor's usually has: what is left is the page's own cost,
-// without the browser's start-up (its GPU process, in software) under it.
+//   node --experimental-websocket bench/web_bench.mjs BUILD_WEB_FOLDER [RUNS]
 import { readFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { eventually, pageFiles, startBrowser, startServer } from '../tests/web_support.mjs';
 
-const [folder, runsArgument] = process.argv.slice(2).filter(argument => argument !== '--started');
+const [folder, runsArgument] = process.argv.slice(2);
 const runs = Number(runsArgument || 7);
-const started = process.argv.includes('--started');
 if (!folder) {
-  console.error('usage: web_bench.mjs BUILD_WEB_FOLDER [RUNS] [--started]');
+  console.error('usage: web_bench.mjs BUILD_WEB_FOLDER [RUNS]');
   process.exit(2);
 }
 
@@ -50,9 +49,9 @@ const firstFrameProbe = `
 const floorPage = readFileSync(new URL('./web_floor.html', import.meta.url));
 const files = pageFiles(folder, { '/floor.html': floorPage });
 
-// First request to first frame of `page` in a fresh browser, and the time
-// its WebGL context took to make.
-async function firstFrame(page) {
+// First request to first frame of `page` in a fresh browser (running for
+// 3 s first when `started`), and the time its WebGL context took to make.
+async function firstFrame(page, started) {
   const server = await startServer(files);
   const browser = await startBrowser();
   try {
@@ -72,27 +71,34 @@ async function firstFrame(page) {
   }
 }
 
-const times = [], contextTimes = [], floorTimes = [], floorContextTimes = [];
-let sent;
-for (let run = 0; run < runs; ++run) {
-  const greeting = await firstFrame('greeting.html');
-  times.push(greeting.time);
-  contextTimes.push(greeting.context);
-  sent = greeting.sent;
-  const floorRun = await firstFrame('floor.html');
-  floorTimes.push(floorRun.time);
-  floorContextTimes.push(floorRun.context);
-}
 const medianOf = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const median = medianOf(times);
-const floor = medianOf(floorTimes);
+const cases = [{ name: 'a browser started for the page', started: false, goal: 1.25 },
+               { name: 'a browser running for 3 s', started: true, goal: 1.5 }];
+let sent;
+for (const c of cases) {
+  c.times = []; c.contexts = []; c.floorTimes = []; c.floorContexts = [];
+}
+// The cases and the two pages in turn, run after run: what the machine
+// does meanwhile falls on all of them alike.
+for (let run = 0; run < runs; ++run)
+  for (const c of cases) {
+    const greeting = await firstFrame('greeting.html', c.started);
+    c.times.push(greeting.time);
+    c.contexts.push(greeting.context);
+    sent = greeting.sent;
+    const floorRun = await firstFrame('floor.html', c.started);
+    c.floorTimes.push(floorRun.time);
+    c.floorContexts.push(floorRun.context);
+  }
+console.log(`first request to first frame, first visit, median of ${runs} (ms): page / floor page, and of this the WebGL context`);
+for (const c of cases) {
+  const ratio = medianOf(c.times) / medianOf(c.floorTimes);
+  console.log(`  ${c.name.padEnd(32)} ${medianOf(c.times).toFixed(0).padStart(5)} / ${medianOf(c.floorTimes).toFixed(0).padStart(4)}` +
+              `  (contexts ${medianOf(c.contexts).toFixed(0)} / ${medianOf(c.floorContexts).toFixed(0)})` +
+              `  ratio ${ratio.toFixed(2)} (goal: at most ${c.goal}) ${ratio <= c.goal ? 'met' : 'NOT MET'}` +
+              `  [page ${Math.min(...c.times).toFixed(0)}-${Math.max(...c.times).toFixed(0)}]`);
+}
 const compressed = sent.paths.map(path => files(path)).filter(Boolean).reduce((sum, body) => sum + gzipSync(body, { level: 9 }).length, 0);
-console.log(`web page: first request to first frame, median of ${runs} fresh browsers${started ? ' running for 3 s' : ''}: ${median.toFixed(0)} ms` +
-            ` (fastest ${Math.min(...times).toFixed(0)}, slowest ${Math.max(...times).toFixed(0)}); of this, the browser` +
-            ` making the page's WebGL context: median ${medianOf(contextTimes).toFixed(0)} ms`);
-console.log(`floor page (one context, one textured quad): median ${floor.toFixed(0)} ms, its context` +
-            ` ${medianOf(floorContextTimes).toFixed(0)} ms;` +
-            ` greeting / floor ${(median / floor).toFixed(2)} (goal: at most 1.25) ${median / floor <= 1.25 ? 'met' : 'NOT MET'}`);
 console.log(`web page: ${sent.requests} requests, ${(sent.bytes / 1024).toFixed(0)} KiB sent` +
             ` (${(compressed / 1024).toFixed(0)} KiB with gzip): ${sent.paths.join(' ')}`);
 for (const path of ['/greeting.html', '/greeting.js', '/greeting.wasm'])

@@ -19,11 +19,16 @@ if [ -z "${EM_CACHE:-}" ] && [ ! -w /usr/share/emscripten/cache ]; then
   export EM_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/emscripten"
 fi
 
-# Built for this machine with no screen (build-headless/): the files the
-# program reads at its start, which the page asks for from its first
-# moment, and the recorder of the link preview's still below.
-bash "$root/tools/build-headless.sh" --target greeting-start-files greeting-record
-start_files="$("$root/build-headless/greeting-start-files" | paste -sd ';')"
+# Built for this machine: the files the program reads at its start, which
+# the page asks for from its first moment, and the recorder of the link
+# preview's still below. They come from GREETING_NATIVE_BUILD when set (a
+# build of this machine's that has them, as build/ does), or are built with
+# no screen (build-headless/).
+native="${GREETING_NATIVE_BUILD:-$root/build-headless}"
+if [ -z "${GREETING_NATIVE_BUILD:-}" ]; then
+  bash "$root/tools/build-headless.sh" --target greeting-start-files greeting-record
+fi
+start_files="$("$native/greeting-start-files" | paste -sd ';')"
 # The link preview's still: its size here, once, for the page's tags and
 # the recording.
 preview_size=1200x630
@@ -41,5 +46,5 @@ cp "$root/res/greeting-32.png" "$out/greeting.png"
 
 # The still a link to the page previews with: the first frame with these
 # pictures (greeting-pictures --into build-web records it again).
-(cd "$out" && "$root/build-headless/greeting-record" greeting-preview.png --size "$preview_size" >/dev/null)
+(cd "$out" && "$native/greeting-record" greeting-preview.png --size "$preview_size" >/dev/null)
 echo "Built $out/greeting.html; serve it with: python3 -m http.server -d $out"

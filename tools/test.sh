@@ -4,10 +4,9 @@
 #     AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
 #     (clang), and the reader's libFuzzer target for about a minute from the bmpsuite
 #     pictures;
-#  2. the order of events and the frames on the layer with no screen
-#     (built into build-headless/), and greeting-record's files decoded
-#     back, with no display at all;
-#  3. all tests of the program, the window ones on their own Xvfb displays
+#  2. all tests of the program: the order of events and the frames on the
+#     layer with no screen and greeting-record's files decoded back, with no
+#     display at all; the window ones on their own Xvfb displays
 #     with openbox, which the tests start themselves, the web edition
 #     (built into build-web/) in headless Chromium, and the Windows edition
 #     (built into build-windows/ and build-windows32/) under Wine, and the
@@ -26,9 +25,9 @@ CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWit
 cmake --build "$root/build-sanitize" -j"$(nproc)"
 (cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 ctest -j2 --output-on-failure)
 
-# The fuzzer keeps one core busy for its minute; the next steps take the
-# other meanwhile, and its result is awaited before the rest.
-phase "Fuzzing the reader for ${GREETING_FUZZ_SECONDS:-60} s, beside the next steps"
+# The fuzzer keeps one core busy for its minute; the desktop build takes
+# the other meanwhile, and the fuzzer's result is awaited after it.
+phase "Fuzzing the reader for ${GREETING_FUZZ_SECONDS:-60} s, beside the desktop build"
 corpus="$(mktemp -d)"
 fuzzer=""
 trap '[ -z "$fuzzer" ] || kill "$fuzzer" 2>/dev/null; rm -rf "$corpus" "$corpus.log"' EXIT
@@ -37,11 +36,10 @@ trap '[ -z "$fuzzer" ] || kill "$fuzzer" 2>/dev/null; rm -rf "$corpus" "$corpus.
   >"$corpus.log" 2>&1 &
 fuzzer=$!
 
-phase "The order of events, the frames and the recorder, with no screen"
-# The reader's own tests ran above and run again below: only the headless
-# layer's and greeting-record's here.
-bash "$root/tools/build-headless.sh" --target headless_test record_test
-(cd "$root/build-headless" && env -u DISPLAY -u WAYLAND_DISPLAY ctest -j2 -R '^(Headless|Recorder)' --output-on-failure)
+# build/ holds the desktop program and, beside its layer, the one with no
+# screen: the headless tests and greeting-record are built and run there.
+phase "The desktop build"
+bash "$root/tools/build.sh"
 
 phase "The fuzzer's result"
 if ! wait "$fuzzer"; then
@@ -53,10 +51,9 @@ fi
 fuzzer=""
 grep -E 'DONE|stat::number_of_executed_units' "$corpus.log"
 
-phase "All tests"
-bash "$root/tools/build.sh"
 phase "The web edition"
-bash "$root/tools/build-web.sh"
+# Its build's tools for this machine come from build/.
+GREETING_NATIVE_BUILD="$root/build" bash "$root/tools/build-web.sh"
 phase "The Windows editions"
 bash "$root/tools/build-windows.sh"
 phase "The arm64 edition"
