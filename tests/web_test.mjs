@@ -6,10 +6,16 @@
 // or end, the two angles, the canvas's size, the program's time in ms).
 //
 //   node --experimental-websocket --test tests/web_test.mjs   (GREETING_WEB_DIR: the built page)
-import { test } from 'node:test';
+import { test as nodeTest } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { bmp24, eventually, pageFiles, startBrowser, startServer } from './web_support.mjs';
+
+// GREETING_WEB_TEST_PART=K/N runs every Nth test from the Kth (1-based),
+// so that ctest can run the parts side by side; all of them unless given.
+const [part, parts] = (process.env.GREETING_WEB_TEST_PART || '1/1').split('/').map(Number);
+let tests = 0;
+const test = (name, body) => nodeTest(name, { skip: tests++ % parts !== part - 1 && 'another part runs it' }, body);
 
 const folder = process.env.GREETING_WEB_DIR;
 assert.ok(folder, 'GREETING_WEB_DIR names the built page folder (tools/build-web.sh makes build-web/)');
