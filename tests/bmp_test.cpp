@@ -77,11 +77,13 @@ std::string MessageOf(const Bytes& file)
 struct Refusal {
     std::string message;
     std::optional<bmp::Reason> why; // none: the file is read
+    std::string refused = {};       // the value refused, where there is one
     bool operator==(const Refusal&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const Refusal& refusal)
 {
-    return out << '"' << refusal.message << "\" (" << (refusal.why ? bmp::Describe(*refusal.why) : "read") << ")";
+    return out << '"' << refusal.message << "\" (" << (refusal.why ? bmp::Describe(*refusal.why) : "read") << ") ["
+               << refusal.refused << "]";
 }
 
 Refusal RefusalOf(const Bytes& file)
@@ -89,7 +91,7 @@ Refusal RefusalOf(const Bytes& file)
     try {
         bmp::Decode(file);
     } catch (const bmp::Error& error) {
-        return {error.what(), error.Why};
+        return {error.what(), error.Why, error.Refused};
     }
     return {};
 }
@@ -232,28 +234,28 @@ TEST(BmpSuite, BadFilesGiveTheirMessageOrPictureAndNothingHuge)
     // Every broken suite file: the message a user is shown, or the size of
     // the picture that is still made of it.
     using enum bmp::Reason;
-    const auto invalid = [](bmp::Reason why) { return Refusal{"Bitmap image is not valid", why}; };
+    const auto invalid = [](bmp::Reason why, std::string refused) { return Refusal{"Bitmap image is not valid", why, refused}; };
     const auto picture = [](const char* size) { return Refusal{size, std::nullopt}; };
     const std::map<std::string, Refusal> outcomes = {
-        {"badbitcount.bmp", invalid(Depth)},
+        {"badbitcount.bmp", invalid(Depth, "30000")},
         {"badbitssize.bmp", picture("127 x 64")},
         {"baddens1.bmp", picture("127 x 64")},
         {"baddens2.bmp", picture("127 x 64")},
         {"badfilesize.bmp", picture("127 x 64")},
-        {"badheadersize.bmp", invalid(HeaderSize)},
+        {"badheadersize.bmp", invalid(HeaderSize, "66 bytes")},
         {"badpalettesize.bmp", {"Stream read error", ColourTableCut}},
-        {"badplanes.bmp", invalid(Planes)},
+        {"badplanes.bmp", invalid(Planes, "30000")},
         {"badrle.bmp", picture("127 x 64")},
         {"badrle4.bmp", picture("127 x 64")},
         {"badrle4bis.bmp", picture("127 x 64")},
         {"badrle4ter.bmp", picture("127 x 64")},
         {"badrlebis.bmp", picture("127 x 64")},
         {"badrleter.bmp", picture("127 x 64")},
-        {"badwidth.bmp", invalid(Size)},
+        {"badwidth.bmp", invalid(Size, "-127 x 64")},
         {"pal8badindex.bmp", picture("127 x 64")},
-        {"reallybig.bmp", {"System Error.  Code: 12.\nCannot allocate memory", TooLarge}},
+        {"reallybig.bmp", {"System Error.  Code: 12.\nCannot allocate memory", TooLarge, "3000000 x 2000000"}},
         {"rgb16-880.bmp", picture("127 x 64")},
-        {"rletopdown.bmp", invalid(Compression)},
+        {"rletopdown.bmp", invalid(Compression, "1 at 8 bits per pixel, top-down")},
         {"shortfile.bmp", picture("127 x 64")},
     };
     size_t seen = 0;
@@ -269,7 +271,7 @@ TEST(BmpSuite, BadFilesGiveTheirMessageOrPictureAndNothingHuge)
             EXPECT_EQ(read.Pixels.size(), size_t(read.Width) * read.Height * 3);
             outcome.message = std::to_string(read.Width) + " x " + std::to_string(read.Height);
         } catch (const bmp::Error& error) {
-            outcome = {error.what(), error.Why};
+            outcome = {error.what(), error.Why, error.Refused};
         }
         ASSERT_TRUE(outcomes.count(name)) << "a suite file the table does not know";
         EXPECT_EQ(outcome, outcomes.at(name));
@@ -497,9 +499,11 @@ TEST(BmpReader, BrokenFilesGiveTheMessagesUsersSee)
         return file;
     };
     using enum bmp::Reason;
-    const auto invalid = [](bmp::Reason why) { return Refusal{"Bitmap image is not valid", why}; };
+    const auto invalid = [](bmp::Reason why, std::string refused = {}) {
+        return Refusal{"Bitmap image is not valid", why, refused};
+    };
     const auto stream = [](bmp::Reason why) { return Refusal{"Stream read error", why}; };
-    const Refusal tooLarge{"System Error.  Code: 12.\nCannot allocate memory", TooLarge};
+    const auto tooLarge = [](std::string size) { return Refusal{"System Error.  Code: 12.\nCannot allocate memory", TooLarge, size}; };
     const Refusal read{};
     const struct {
         const char* name;
@@ -508,34 +512,34 @@ TEST(BmpReader, BrokenFilesGiveTheMessagesUsersSee)
     } cases[] = {
         {"empty file", {}, read},
         {"not BM", with(good, 0, 'P' | 'K' << 8, 2), invalid(Signature)},
-        {"planes 2", with(good, 26, 2, 2), invalid(Planes)},
-        {"planes 0", with(good, 26, 0, 2), invalid(Planes)},
+        {"planes 2", with(good, 26, 2, 2), invalid(Planes, "2")},
+        {"planes 0", with(good, 26, 0, 2), invalid(Planes, "0")},
         {"shorter than the file header", cut(good, 13), stream(FileHeaderCut)},
         {"only the file header", cut(good, 14), invalid(HeaderCut)},
         {"ends inside the bitmap header", cut(good, 30), invalid(HeaderCut)},
-        {"header size 8", with(good, 14, 8), invalid(HeaderSize)},
-        {"header size 100", with(good, 14, 100), invalid(HeaderSize)},
+        {"header size 8", with(good, 14, 8), invalid(HeaderSize, "8 bytes")},
+        {"header size 100", with(good, 14, 100), invalid(HeaderSize, "100 bytes")},
         {"ends inside the colour table", cut(table, 14 + 40 + 5), stream(ColourTableCut)},
         {"ends inside the masks", cut(masks, 14 + 40 + 6), stream(MasksCut)},
-        {"masks not in one run", with(masks, 54, 0x00FF00FF), invalid(Masks)},
-        {"JPEG inside", with(good, 30, 4), invalid(Compression)},
-        {"PNG inside", with(good, 30, 5), invalid(Compression)},
-        {"RLE8 on a 24-bit picture", with(good, 30, 1), invalid(Compression)},
+        {"masks not in one run", with(masks, 54, 0x00FF00FF), invalid(Masks, "0x00FF00FF")},
+        {"JPEG inside", with(good, 30, 4), invalid(Compression, "4 at 24 bits per pixel")},
+        {"PNG inside", with(good, 30, 5), invalid(Compression, "5 at 24 bits per pixel")},
+        {"RLE8 on a 24-bit picture", with(good, 30, 1), invalid(Compression, "1 at 24 bits per pixel")},
         {"RLE8 on a 4-bit picture", with(bmpwriter::Encode(2, 1, {0xFF, 0, 0, 0, 0, 0xFF}, bmpwriter::Variant::Pal4), 30, 1),
-         invalid(Compression)},
+         invalid(Compression, "1 at 4 bits per pixel")},
         {"RLE8 on a 1-bit picture", with(bmpwriter::Encode(2, 1, {0xFF, 0, 0, 0, 0, 0xFF}, bmpwriter::Variant::Pal1), 30, 1),
-         invalid(Compression)},
-        {"RLE4 on an 8-bit picture", with(table, 30, 2), invalid(Compression)},
-        {"bit fields on a 24-bit picture, cut in its masks", cut(with(good, 30, 3), 14 + 40 + 2), invalid(Compression)},
+         invalid(Compression, "1 at 1 bit per pixel")},
+        {"RLE4 on an 8-bit picture", with(table, 30, 2), invalid(Compression, "2 at 8 bits per pixel")},
+        {"bit fields on a 24-bit picture, cut in its masks", cut(with(good, 30, 3), 14 + 40 + 2), invalid(Compression, "3 at 24 bits per pixel")},
         {"RLE4, top-down", with(bmpwriter::Encode(2, 1, {0xFF, 0, 0, 0, 0, 0xFF}, bmpwriter::Variant::Rle4), 22, 0xFFFFFFFF),
-         invalid(Compression)},
-        {"bit count 3", with(good, 28, 3, 2), invalid(Depth)},
-        {"bit count 64", with(good, 28, 64, 2), invalid(Depth)},
-        {"width 0", with(good, 18, 0), invalid(Size)},
-        {"height 0", with(good, 22, 0), invalid(Size)},
-        {"negative width", with(good, 18, 0xFFFFFFFE), invalid(Size)},
-        {"16385 x 16384", with(with(good, 18, 16385), 22, 16384), tooLarge},
-        {"sizes that overflow", with(with(good, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), tooLarge},
+         invalid(Compression, "2 at 4 bits per pixel, top-down")},
+        {"bit count 3", with(good, 28, 3, 2), invalid(Depth, "3")},
+        {"bit count 64", with(good, 28, 64, 2), invalid(Depth, "64")},
+        {"width 0", with(good, 18, 0), invalid(Size, "0 x 1")},
+        {"height 0", with(good, 22, 0), invalid(Size, "2 x 0")},
+        {"negative width", with(good, 18, 0xFFFFFFFE), invalid(Size, "-2 x 1")},
+        {"16385 x 16384", with(with(good, 18, 16385), 22, 16384), tooLarge("16385 x 16384")},
+        {"sizes that overflow", with(with(good, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), tooLarge("2147483647 x 2147483647")},
         {"no pixel data at all", cut(good, 54), read},
         {"bytes after the pixels", [&] { Bytes f = good; f.insert(f.end(), 100, 0xAB); return f; }(), read},
     };

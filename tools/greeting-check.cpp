@@ -79,7 +79,7 @@ int main(int argc, char* argv[])
         } catch (const std::exception& error) {
             std::string said = ErrorBoxText(error.what());
             if (const auto* refusal = dynamic_cast<const bmp::Error*>(&error); refusal && verbose)
-                said += std::string(" (") + bmp::Describe(refusal->Why) + ")";
+                said += " (" + bmp::Explain(*refusal) + ")";
             std::printf("%s: %s\n", sys::ArgumentToConsole(file).c_str(), sys::ToConsoleCharset(said).c_str());
             exitCode = 1;
             continue;

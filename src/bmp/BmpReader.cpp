@@ -36,8 +36,17 @@ const char* Describe(Reason reason)
     return "";
 }
 
-EOutOfMemory::EOutOfMemory(Reason why)
-    : Error(why, "System Error.  Code: " + std::to_string(sys::OutOfMemory()) + ".\n" + sys::ErrorText(sys::OutOfMemory()))
+std::string Explain(const Error& error)
+{
+    std::string words = Describe(error.Why);
+    if (!error.Refused.empty())
+        words += " (" + error.Refused + ")";
+    return words;
+}
+
+EOutOfMemory::EOutOfMemory(Reason why, std::string refused)
+    : Error(why, "System Error.  Code: " + std::to_string(sys::OutOfMemory()) + ".\n" + sys::ErrorText(sys::OutOfMemory()),
+            std::move(refused))
 {
 }
 

@@ -35,22 +35,31 @@ enum class Reason {
     CannotRead,        // the system failed to read it
 };
 
-// The reason in a few words, as greeting-check --verbose prints it.
+// The reason in a few words.
 const char* Describe(Reason reason);
 
-// Failures, each with the message a user is shown and the reason behind it.
+// Failures, each with the message a user is shown, the reason behind it,
+// and the value refused where there is one ("3" planes, "0x00F0F000").
 struct Error : std::runtime_error {
-    Error(Reason why, const std::string& message) : std::runtime_error(message), Why(why) {}
+    Error(Reason why, const std::string& message, std::string refused = {})
+        : std::runtime_error(message), Why(why), Refused(std::move(refused))
+    {
+    }
     Reason Why;
+    std::string Refused;
 };
+// The reason with the value refused, as greeting-check --verbose prints it:
+// "a plane count other than 1 (3)".
+std::string Explain(const Error& error);
+
 struct EInvalidGraphic : Error {
-    explicit EInvalidGraphic(Reason why) : Error(why, "Bitmap image is not valid") {}
+    explicit EInvalidGraphic(Reason why, std::string refused = {}) : Error(why, "Bitmap image is not valid", std::move(refused)) {}
 };
 struct EReadError : Error {
     explicit EReadError(Reason why) : Error(why, "Stream read error") {}
 };
 struct EOutOfMemory : Error {
-    explicit EOutOfMemory(Reason why);
+    explicit EOutOfMemory(Reason why, std::string refused = {});
 };
 // The file cannot be opened: its full path, and the system's words for why.
 struct EFOpenError : Error {

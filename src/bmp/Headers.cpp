@@ -6,7 +6,40 @@
 #include <algorithm>
 #include <bit>
 
+#include <cstdio>
+#include <string>
+
 namespace bmp {
+
+namespace {
+
+// The file header: "BM", the file's size, two reserved words, the offset
+// of the pixels.
+constexpr std::size_t FileHeaderBytes = 14;
+constexpr std::size_t SizeAndReservedBytes = 8;
+// The bitmap headers by their sizes: OS/2 1.x's core header, Windows'
+// BITMAPINFOHEADER and its versions with masks (V2, V3), V4 and V5; OS/2
+// 2.x's are 16 to 64 bytes long.
+constexpr std::uint32_t CoreHeaderBytes = 12;
+constexpr std::uint32_t InfoHeaderBytes = 40, V2HeaderBytes = 52, V3HeaderBytes = 56, V4HeaderBytes = 108,
+                        V5HeaderBytes = 124;
+constexpr std::uint32_t Os2HeaderLeast = 16, Os2HeaderMost = 64;
+// Within an info header, after the width, height, planes and bits per
+// pixel: the compression, the image size and the two resolutions, the
+// colours used (4-byte fields); the masks begin at the header's offset 40,
+// 36 into the fields after its size.
+constexpr std::size_t FieldBytes = 4;
+constexpr std::size_t ImageSizeAndResolutionBytes = 3 * FieldBytes;
+constexpr std::size_t MasksOffset = 40 - FieldBytes;
+
+std::string Hex(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+} // namespace
 
 Channel::Channel(std::uint32_t m) : mask(m)
 {
@@ -15,7 +48,7 @@ Channel::Channel(std::uint32_t m) : mask(m)
     shift = std::countr_zero(mask);
     maximum = mask >> shift;
     if ((maximum & (maximum + 1)) != 0) // bits not in one run
-        throw EInvalidGraphic(Reason::Masks);
+        throw EInvalidGraphic(Reason::Masks, Hex(mask));
 }
 
 namespace {
@@ -24,17 +57,18 @@ namespace {
 // words are not needed.
 std::uint32_t ReadFileHeader(ByteCursor& file)
 {
-    if (!file.Has(14))
+    if (!file.Has(FileHeaderBytes))
         throw EReadError(Reason::FileHeaderCut);
     if (file.U8() != 'B' || file.U8() != 'M')
         throw EInvalidGraphic(Reason::Signature);
-    file.Skip(8);
+    file.Skip(SizeAndReservedBytes);
     return file.U32();
 }
 
 bool IsWindowsInfoHeader(std::uint32_t size)
 {
-    return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+    return size == InfoHeaderBytes || size == V2HeaderBytes || size == V3HeaderBytes || size == V4HeaderBytes ||
+           size == V5HeaderBytes;
 }
 
 Header ReadInfoHeader(ByteCursor& file)
@@ -43,14 +77,14 @@ Header ReadInfoHeader(ByteCursor& file)
     if (!file.Has(4))
         throw EInvalidGraphic(Reason::HeaderCut);
     header.size = file.U32();
-    const bool os2 = header.size >= 16 && header.size <= 64 && !IsWindowsInfoHeader(header.size);
-    if (header.size != 12 && !os2 && !IsWindowsInfoHeader(header.size))
-        throw EInvalidGraphic(Reason::HeaderSize);
+    const bool os2 = header.size >= Os2HeaderLeast && header.size <= Os2HeaderMost && !IsWindowsInfoHeader(header.size);
+    if (header.size != CoreHeaderBytes && !os2 && !IsWindowsInfoHeader(header.size))
+        throw EInvalidGraphic(Reason::HeaderSize, std::to_string(header.size) + " bytes");
     if (!file.Has(header.size - 4))
         throw EInvalidGraphic(Reason::HeaderCut);
     ByteCursor fields(file.Take(header.size - 4));
 
-    if (header.size == 12) {
+    if (header.size == CoreHeaderBytes) {
         header.core = true;
         header.width = fields.U16();
         header.height = fields.U16();
@@ -62,18 +96,19 @@ Header ReadInfoHeader(ByteCursor& file)
     header.height = fields.S32();
     header.planes = fields.U16();
     header.bitCount = fields.U16();
-    if (fields.Has(4))
+    // Shorter OS/2 2.x headers end before these fields.
+    if (fields.Has(FieldBytes))
         header.compression = fields.U32();
-    if (fields.Has(16)) {
-        fields.Skip(12); // image size and resolution are not needed
+    if (fields.Has(ImageSizeAndResolutionBytes + FieldBytes)) {
+        fields.Skip(ImageSizeAndResolutionBytes); // not needed
         header.coloursUsed = fields.U32();
     }
     // OS/2 2.x numbers its compressions differently: 3 is Huffman, 4 is
     // 24-bit RLE, neither of which is read here.
     if (os2 && header.compression >= BitFields)
-        throw EInvalidGraphic(Reason::Compression);
-    if (header.size >= 52 && !os2) {
-        fields.Seek(36);
+        throw EInvalidGraphic(Reason::Compression, std::to_string(header.compression) + ", OS/2's");
+    if (header.size >= V2HeaderBytes && !os2) {
+        fields.Seek(MasksOffset);
         for (auto& mask : header.masks)
             mask = fields.U32();
         header.masksInHeader = true;
@@ -84,9 +119,9 @@ Header ReadInfoHeader(ByteCursor& file)
 Layout CheckHeader(const Header& header)
 {
     if (header.planes != 1)
-        throw EInvalidGraphic(Reason::Planes);
+        throw EInvalidGraphic(Reason::Planes, std::to_string(header.planes));
     if (!FindDepth(header.bitCount))
-        throw EInvalidGraphic(Reason::Depth);
+        throw EInvalidGraphic(Reason::Depth, std::to_string(header.bitCount));
     const std::uint16_t bits = header.bitCount;
     const bool bottomUp = header.height > 0;
     const bool allowed = header.compression == Uncompressed ||
@@ -95,14 +130,17 @@ Layout CheckHeader(const Header& header)
                          ((header.compression == BitFields || header.compression == AlphaBitFields) &&
                           (bits == 16 || bits == 32));
     if (!allowed) // JPEG, PNG and the rest, or not for this depth or order
-        throw EInvalidGraphic(Reason::Compression);
+        throw EInvalidGraphic(Reason::Compression, std::to_string(header.compression) + " at " + std::to_string(bits) +
+                                                       (bits == 1 ? " bit" : " bits") + " per pixel" +
+                                                       (bottomUp ? "" : ", top-down"));
 
     const std::int64_t width = header.width;
     const std::int64_t height = header.height < 0 ? -header.height : header.height;
+    const std::string size = std::to_string(width) + " x " + std::to_string(header.height);
     if (width <= 0 || height <= 0)
-        throw EInvalidGraphic(Reason::Size);
+        throw EInvalidGraphic(Reason::Size, size);
     if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MaxPixels)
-        throw EOutOfMemory(Reason::TooLarge);
+        throw EOutOfMemory(Reason::TooLarge, size);
     return {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), header.height < 0};
 }
 
