@@ -5,7 +5,8 @@
 #include "bmp_writer.h"
 #include "pictures.h"
 
-#include <sys/wait.h>
+#include "whole_process.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,35 +20,12 @@
 
 namespace {
 
+using bench::MedianOf;
+using bench::RunOnce;
+
 constexpr int Side = 4096;
 constexpr int Rounds = 11;
 
-
-// Seconds from fork to exit of `program file`, its output thrown away.
-double RunOnce(const std::string& program, const std::string& file)
-{
-    const auto start = std::chrono::steady_clock::now();
-    std::fflush(stdout); // or the child's stdout would write what is buffered once more
-    const pid_t child = fork();
-    if (child == 0) {
-        freopen("/dev/null", "w", stdout);
-        execl(program.c_str(), program.c_str(), file.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s %s failed\n", program.c_str(), file.c_str());
-        std::exit(1);
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 
@@ -59,7 +37,7 @@ int main(int argc, char* argv[])
     }
     const std::string build = argv[1];
     const std::string ours = build + "/greeting-check", stb = build + "/bench/stb-check",
-                      qimage = build + "/bench/qimage-check";
+                      qimage = build + "/bench/qimage-check", floor = build + "/bench/read-floor";
     char pattern[] = "/tmp/greeting-process-bench-XXXXXX";
     const std::filesystem::path folder = mkdtemp(pattern);
     const std::vector<std::uint8_t> rgb = MakeBenchPicture(Side);
@@ -70,27 +48,32 @@ int main(int argc, char* argv[])
         bmpwriter::Variant variant;
         std::string anchor;
         const char* anchorName;
-        double goal;
+        double goal;      // against the peer
+        double floorGoal; // against reading the file and writing the RGB bytes
     } cases[] = {
-        {"24-bit", bmpwriter::Variant::Rgb24, stb, "stb_image", 0.25},
-        {"8-bit table", bmpwriter::Variant::Pal8, qimage, "QImage", 0.5},
-        {"RLE8", bmpwriter::Variant::Rle8, qimage, "QImage", 0.5},
+        {"24-bit", bmpwriter::Variant::Rgb24, stb, "stb_image", 0.25, 1.25},
+        {"8-bit table", bmpwriter::Variant::Pal8, qimage, "QImage", 0.5, 1.25},
+        {"RLE8", bmpwriter::Variant::Rle8, qimage, "QImage", 0.5, 2.0},
     };
     for (const auto& c : cases) {
         const std::string file = (folder / (std::string(c.name) + ".bmp")).string();
         const auto bytes = bmpwriter::Encode(Side, Side, rgb, c.variant);
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        RunOnce(ours, file); // the page cache warm for both
-        RunOnce(c.anchor, file);
-        std::vector<double> ourTimes, anchorTimes;
+        RunOnce({ours, file}); // the page cache warm for all
+        RunOnce({c.anchor, file});
+        RunOnce({floor, file});
+        std::vector<double> ourTimes, anchorTimes, floorTimes;
         for (int round = 0; round < Rounds; ++round) {
-            ourTimes.push_back(RunOnce(ours, file));
-            anchorTimes.push_back(RunOnce(c.anchor, file));
+            ourTimes.push_back(RunOnce({ours, file}));
+            anchorTimes.push_back(RunOnce({c.anchor, file}));
+            floorTimes.push_back(RunOnce({floor, file}));
         }
-        const double ratio = Median(ourTimes) / Median(anchorTimes);
+        const double ratio = MedianOf(ourTimes) / MedianOf(anchorTimes), floorRatio = MedianOf(ourTimes) / MedianOf(floorTimes);
         std::printf("  %-12s greeting-check %6.1f ms, %-9s %6.1f ms: ratio %.3f (goal: at most %.2f) %s\n", c.name,
-                    1000 * Median(ourTimes), c.anchorName, 1000 * Median(anchorTimes), ratio, c.goal,
+                    1000 * MedianOf(ourTimes), c.anchorName, 1000 * MedianOf(anchorTimes), ratio, c.goal,
                     ratio <= c.goal ? "met" : "NOT MET");
+        std::printf("  %-12s greeting-check / read-floor (%6.1f ms): ratio %.3f (goal: at most %.2f) %s\n", "",
+                    1000 * MedianOf(floorTimes), floorRatio, c.floorGoal, floorRatio <= c.floorGoal ? "met" : "NOT MET");
         std::fflush(stdout);
     }
 
@@ -102,9 +85,9 @@ int main(int argc, char* argv[])
     std::filesystem::resize_file(sparse, 3'000'000'000);
     std::vector<double> sparseTimes;
     for (int round = 0; round < Rounds; ++round)
-        sparseTimes.push_back(RunOnce(ours, sparse));
-    std::printf("  %-12s greeting-check %6.1f ms (goal: under 1000 ms) %s\n", "3 GB tail", 1000 * Median(sparseTimes),
-                Median(sparseTimes) < 1 ? "met" : "NOT MET");
+        sparseTimes.push_back(RunOnce({ours, sparse}));
+    std::printf("  %-12s greeting-check %6.1f ms (goal: under 1000 ms) %s\n", "3 GB tail", 1000 * MedianOf(sparseTimes),
+                MedianOf(sparseTimes) < 1 ? "met" : "NOT MET");
 
     std::filesystem::remove_all(folder);
     return 0;

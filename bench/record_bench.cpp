@@ -5,7 +5,8 @@
 // with the same encoder and settings: what the recorder adds is the
 // greeting itself, run with no screen.
 //   record_bench BUILD_DIR
-#include <sys/wait.h>
+#include "whole_process.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,38 +19,10 @@
 
 namespace {
 
+using bench::MedianOf;
+using bench::RunOnce;
+
 constexpr int Rounds = 7;
-
-// Seconds from fork to exit, in `folder`, output thrown away.
-double RunOnce(const std::vector<std::string>& command, const std::string& folder)
-{
-    std::vector<char*> argv;
-    for (const auto& argument : command)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (!freopen("/dev/null", "w", stdout) || chdir(folder.c_str()) != 0)
-            _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", command[0].c_str());
-        std::exit(1);
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 
@@ -79,9 +52,9 @@ int main(int argc, char* argv[])
             recorder.push_back(RunOnce({build + "/greeting-record", out}, pictures));
             floor.push_back(RunOnce({build + "/bench/record-floor", frames, out}, pictures));
         }
-        const double ratio = Median(recorder) / Median(floor);
+        const double ratio = MedianOf(recorder) / MedianOf(floor);
         allMet = allMet && ratio <= 1.25;
-        std::printf("%-6s %12.3f %12.3f %8.3f  %s\n", kind, Median(recorder), Median(floor), ratio,
+        std::printf("%-6s %12.3f %12.3f %8.3f  %s\n", kind, MedianOf(recorder), MedianOf(floor), ratio,
                     ratio <= 1.25 ? "met" : "NOT MET");
     }
     fs::remove_all(scratch);

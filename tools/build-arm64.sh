@@ -31,7 +31,7 @@ fi
 # The picture maker and the tests' discovery run under qemu-aarch64
 # (CMake's cross-compiling emulator); installing builds only what the
 # package holds.
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/tools/aarch64-linux-gnu.cmake" -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target greeting greeting-probe greeting-check greeting-pictures greeting-record \
   default-pictures bmp_test messages_test
