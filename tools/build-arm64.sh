@@ -3,7 +3,8 @@
 # build-arm64/: greeting, greeting-check, greeting-pictures, greeting-record, the reader's
 # tests, and the arm64 Debian package (greeting_*_arm64.deb). Installs what
 # it needs first: Debian's cross compiler, Qt 6 and Mesa for arm64 through
-# multiarch, and qemu-user, which runs the arm64 programs here.
+# multiarch, and qemu-user, which runs the arm64 programs here; with
+# --install-only, only that.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-arm64"
@@ -27,6 +28,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends --no-remove \
     "${missing[@]}" >/dev/null
 fi
+# --install-only: what it needs, and nothing built.
+[ "${1:-}" != --install-only ] || exit 0
 
 # The picture maker and the tests' discovery run under qemu-aarch64
 # (CMake's cross-compiling emulator); installing builds only what the

@@ -51,16 +51,42 @@ fi
 fuzzer=""
 grep -E 'DONE|stat::number_of_executed_units' "$corpus.log"
 
-phase "The web edition"
-# Its build's tools for this machine come from build/.
-GREETING_NATIVE_BUILD="$root/build" bash "$root/tools/build-web.sh"
-phase "The Windows editions"
-bash "$root/tools/build-windows.sh"
-phase "The arm64 edition"
-bash "$root/tools/build-arm64.sh"
-phase "Running the tests"
+# The other editions are built while the desktop's own tests run: those
+# wait on displays for much of their time, and the builds, at a lower
+# priority, take what the tests leave. Then the other editions' tests.
+editions_log="$(mktemp)"
+builder=""
+trap '[ -z "$fuzzer" ] || kill "$fuzzer" 2>/dev/null; [ -z "$builder" ] || kill "$builder" 2>/dev/null;
+      rm -rf "$corpus" "$corpus.log" "$editions_log"' EXIT
+# What the other editions' builds install comes first: a package
+# installed by a test meanwhile would find the package system busy.
+bash "$root/tools/install-deps.sh" emscripten node-acorn
+bash "$root/tools/build-arm64.sh" --install-only
+phase "The web, Windows and arm64 editions, built beside the desktop's tests"
+(
+  set -e
+  # The web build's tools for this machine come from build/.
+  GREETING_NATIVE_BUILD="$root/build" nice -n 10 bash "$root/tools/build-web.sh"
+  nice -n 10 bash "$root/tools/build-windows.sh"
+  nice -n 10 bash "$root/tools/build-arm64.sh"
+) >"$editions_log" 2>&1 &
+builder=$!
+other_editions='^(Web|WebPage|Windows|Arm64)\.'
 cd "$root/build"
 # Three at a time: most of the tests wait on a display, a browser or Wine
 # for much of their time.
-ctest -j3 --output-on-failure
+desktop_tests=0
+ctest -j3 --output-on-failure -E "$other_editions" || desktop_tests=$?
+
+phase "The other editions' builds"
+editions_built=0
+wait "$builder" || editions_built=$?
+builder=""
+cat "$editions_log"
+[ "$editions_built" -eq 0 ] || { echo "Building the other editions failed."; exit 1; }
+
+phase "The other editions' tests"
+other_tests=0
+ctest -j3 --output-on-failure -R "$other_editions" || other_tests=$?
 phase "Done"
+[ "$desktop_tests" -eq 0 ] && [ "$other_tests" -eq 0 ]
