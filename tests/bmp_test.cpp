@@ -629,6 +629,9 @@ TEST(BmpReader, RunLengthStreamsSkipAndStopWhereTheyAsk)
         // the row below it.
         {"absolute run at the upper row's end", picture(4, 2, {0, 0, 0, 2, 3, 0, 0, 3, 1, 1, 1, 0, 0, 1}),
          {K, K, K, B, K, K, K, K}},
+        // A run of 5 on the upper row of 2 pixels: cut at the row's end, not
+        // spilling onto the row below it.
+        {"run longer than the upper row", picture(2, 2, {0, 0, 5, 1, 0, 0, 0, 1}), {B, B, K, K}},
         // The end of the picture is not the end of a line: the run after it
         // must not go to the top row.
         {"end of picture, then a run", picture(2, 2, {1, 1, 0, 1, 2, 1}), {K, K, B, K}},
