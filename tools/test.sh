@@ -51,42 +51,59 @@ fi
 fuzzer=""
 grep -E 'DONE|stat::number_of_executed_units' "$corpus.log"
 
-# The other editions are built while the desktop's own tests run: those
-# wait on displays for much of their time, and the builds, at a lower
-# priority, take what the tests leave. Then the other editions' tests.
+# The other editions are built while the tests run: most tests wait on a
+# display, a browser or Wine for much of their time, and the builds, at a
+# lower priority, take what they leave. The Windows and web editions come
+# first, and their tests run while the arm64 edition is built; its tests
+# come last.
 editions_log="$(mktemp)"
+built="$(mktemp -d)" # a file for each edition built
 builder=""
 trap '[ -z "$fuzzer" ] || kill "$fuzzer" 2>/dev/null; [ -z "$builder" ] || kill "$builder" 2>/dev/null;
-      rm -rf "$corpus" "$corpus.log" "$editions_log"' EXIT
+      rm -rf "$corpus" "$corpus.log" "$editions_log" "$built"' EXIT
 # What the other editions' builds install comes first: a package
 # installed by a test meanwhile would find the package system busy.
 bash "$root/tools/install-deps.sh" emscripten node-acorn
 bash "$root/tools/build-arm64.sh" --install-only
-phase "The web, Windows and arm64 editions, built beside the desktop's tests"
+phase "The Windows, web and arm64 editions, built beside the tests"
 (
   set -e
+  nice -n 10 bash "$root/tools/build-windows.sh"
+  touch "$built/windows"
   # The web build's tools for this machine come from build/.
   GREETING_NATIVE_BUILD="$root/build" nice -n 10 bash "$root/tools/build-web.sh"
-  nice -n 10 bash "$root/tools/build-windows.sh"
+  touch "$built/web"
   nice -n 10 bash "$root/tools/build-arm64.sh"
+  touch "$built/arm64"
 ) >"$editions_log" 2>&1 &
 builder=$!
-other_editions='^(Web|WebPage|Windows|Arm64)\.'
+# Waits for an edition's build; a failed build ends the run with its log.
+await_edition() {
+  while [ ! -e "$built/$1" ]; do
+    if ! kill -0 "$builder" 2>/dev/null; then
+      wait "$builder" || true
+      builder=""
+      cat "$editions_log"
+      echo "Building the $1 edition failed."
+      exit 1
+    fi
+    sleep 1
+  done
+}
 cd "$root/build"
+failed=0
 # Three at a time: most of the tests wait on a display, a browser or Wine
 # for much of their time.
-desktop_tests=0
-ctest -j3 --output-on-failure -E "$other_editions" || desktop_tests=$?
-
-phase "The other editions' builds"
-editions_built=0
-wait "$builder" || editions_built=$?
+ctest -j3 --output-on-failure -E '^(Web|WebPage|Windows|Arm64)\.' || failed=1
+phase "The Windows and web editions' tests"
+await_edition windows
+await_edition web
+ctest -j3 --output-on-failure -R '^(Web|WebPage|Windows)\.' || failed=1
+phase "The arm64 edition's tests"
+await_edition arm64
+wait "$builder"
 builder=""
 cat "$editions_log"
-[ "$editions_built" -eq 0 ] || { echo "Building the other editions failed."; exit 1; }
-
-phase "The other editions' tests"
-other_tests=0
-ctest -j3 --output-on-failure -R "$other_editions" || other_tests=$?
+ctest -j3 --output-on-failure -R '^Arm64\.' || failed=1
 phase "Done"
-[ "$desktop_tests" -eq 0 ] && [ "$other_tests" -eq 0 ]
+[ "$failed" -eq 0 ]
