@@ -114,8 +114,17 @@ public:
     // Seen as pixels only: any of Qt's boxes, whatever its caption.
     bool BoxShown(const std::string&) override { return BoxOnTheOutput(weston); }
     std::optional<std::string> BoxText() override { return std::nullopt; }
-    void DismissBox() override { weston.Run({"xdotool", "key", "Return"}); }
-    std::optional<int> ExitCode() override { return greeting.Proc().Wait(15s); }
+    // A key pressed before the box has the keyboard is lost (seen on a busy
+    // machine): it is pressed again until the box has gone.
+    void DismissBox() override
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            weston.Run({"xdotool", "key", "Return"});
+            if (Eventually([&] { return !greeting.Proc().Running() || !BoxOnTheOutput(weston); }, 3s))
+                return;
+        }
+    }
+    std::optional<int> ExitCode() override { return greeting.Proc().Wait(30s); }
 
 private:
     const Compositor& weston;
