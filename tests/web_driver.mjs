@@ -34,7 +34,7 @@ async function start(stopTicks, failTimer, pictures) {
 const requests = {
   start: ([stopTicks, failTimer, ...pictures]) => start(stopTicks, failTimer, pictures.join(' ')),
   trace: async () => (await browser.evaluate(
-    `typeof FS === 'object' && FS.analyzePath('/trace').exists ? FS.readFile('/trace', { encoding: 'utf8' }) : ''`))
+    `typeof Module === 'object' && Module.probeTrace || ''`))
     .split('\n').filter(line => line),
   screenshot: async ([path]) => {
     const { data } = await browser.page('Page.captureScreenshot', { format: 'png' });

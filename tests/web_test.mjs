@@ -89,7 +89,7 @@ async function openGreeting(t, { query = '', files = pictures, width = 380, heig
     await browser.page('Page.addScriptToEvaluateOnNewDocument', { source: pageScript });
   await browser.open(`${server.origin}/greeting.html?GREETING_PROBE_TRACE=/trace${query}`);
   const trace = async () => (await browser.evaluate(
-    `typeof FS === 'object' && FS.analyzePath('/trace').exists ? FS.readFile('/trace', { encoding: 'utf8' }) : ''`))
+    `typeof Module === 'object' && Module.probeTrace || ''`))
     .split('\n').filter(line => line);
   const dialog = () => browser.evaluate(`(() => {
     const d = document.getElementById('message');

@@ -28,6 +28,7 @@ native="${GREETING_NATIVE_BUILD:-$root/build-headless}"
 if [ -z "${GREETING_NATIVE_BUILD:-}" ]; then
   bash "$root/tools/build-headless.sh" --target greeting-start-files greeting-record
 fi
+native="$(cd "$native" && pwd)" # the still is recorded from inside $out
 start_files="$("$native/greeting-start-files" | paste -sd ';')"
 # The link preview's still: its size here, once, for the page's tags and
 # the recording.

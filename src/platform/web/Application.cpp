@@ -24,7 +24,7 @@ char** programArgv = nullptr;
 struct FetchFailure {
     std::string url, reason;
 };
-std::map<std::string, FetchFailure> fetchFailures; // by full path in the file system
+std::map<std::string, FetchFailure> fetchFailures; // by full path among the page's files
 
 // The page's file name: a folder's address serves its index.html.
 EM_JS(char*, PageFileName, (), {
@@ -59,8 +59,8 @@ EM_JS(void, ShowDialog, (const char* caption, const char* text), {
 // answers, or a transfer that stops half-way, must not hold the page up.
 constexpr int FileTimeLimitMs = 10000;
 
-// Fetches every file (relative to the page) into the file system at the
-// same path from its root, then calls `then`. A file that fails, or does
+// Fetches every file (relative to the page) and gives it to the system seam
+// (`Module.files`, by its path from the page's root), then calls `then`. A file that fails, or does
 // not arrive within the time limit, is recorded with its full address and
 // the reason (the server's, the browser's, or "timed out"). Meanwhile the
 // page's progress bar shows the bytes received of all the files (the files
@@ -110,12 +110,10 @@ EM_JS(void, FetchAll, (const char* const* files, int count, int timeLimitMs, int
             }
             if (file.size > 0 && file.received < file.size)
                 return record(name, url, 'the transfer stopped after ' + file.received + ' of ' + file.size + ' bytes');
-            const bytes = new Uint8Array(file.received);
-            chunks.reduce((at, chunk) => (bytes.set(chunk, at), at + chunk.length), 0);
-            const folder = ('/' + name).split('/').slice(0, -1).join('/');
-            if (folder)
-                FS.mkdirTree(folder);
-            FS.writeFile('/' + name, bytes);
+            const bytes = chunks.length === 1 ? chunks[0] : new Uint8Array(file.received);
+            if (chunks.length > 1)
+                chunks.reduce((at, chunk) => (bytes.set(chunk, at), at + chunk.length), 0);
+            (Module['files'] || (Module['files'] = {}))['/' + name] = bytes;
         } catch (error) {
             record(name, url, abort.signal.aborted ? 'timed out' : error.message);
         } finally {
@@ -139,7 +137,7 @@ std::string TakeString(char* allocated)
 
 std::string FullPath(const std::string& name) { return "/" + name; }
 
-// A fetched file that could not be had is missing from the file system, so
+// A fetched file that could not be had is not among the page's files, so
 // the reader says it cannot open it: "<full path>". <the system's words>.
 // The page names it by its address instead, with the server's reason in
 // place of the system's words; other messages are as they are.

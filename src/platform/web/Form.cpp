@@ -8,7 +8,6 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -140,17 +139,3 @@ private:
 } // namespace
 
 std::unique_ptr<TFormWindow> layer::CreateFormWindow(TForm& form) { return std::make_unique<TWebFormWindow>(form); }
-
-// The descriptions are part of the page's program, at /res in its files.
-std::optional<std::string> layer::ReadResource(const std::string& name)
-{
-    FILE* resource = std::fopen(("/res/" + name).c_str(), "rb");
-    if (!resource)
-        return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, resource)) > 0;)
-        text.append(buffer, got);
-    std::fclose(resource);
-    return text;
-}
