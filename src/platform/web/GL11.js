@@ -17,7 +17,8 @@ mergeInto(LibraryManager.library, {
     vertices: [],       // x, y, z, s, t of the quad being given
     texCoord: [0, 0],
     buffer: null,
-    uniforms: null,
+    program: null,
+    uniforms: null,     // found at the first draw (see shaderInUse)
     settings: null, // a Map: what the program set, by what it set, to a call that sets it again
 
     // Takes the page's context into use, for good: its objects, and the
@@ -58,8 +59,8 @@ mergeInto(LibraryManager.library, {
       gl.bindAttribLocation(program, 0, 'position');
       gl.bindAttribLocation(program, 1, 'texCoord');
       gl.linkProgram(program);
-      gl.useProgram(program);
-      GL11.uniforms = { matrix: gl.getUniformLocation(program, 'matrix'), textured: gl.getUniformLocation(program, 'textured') };
+      GL11.program = program;
+      GL11.uniforms = null;
       GL11.buffer = gl.createBuffer();
       gl.bindBuffer(gl.ARRAY_BUFFER, GL11.buffer);
       gl.enableVertexAttribArray(0);
@@ -71,6 +72,18 @@ mergeInto(LibraryManager.library, {
       // sides that are not powers of two only with their edges clamped.
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+    },
+    // The shader taken into use, and its uniforms, at the first draw: either
+    // waits for the link to end, which meanwhile goes on beside the
+    // program's start (the pictures read and decoded) instead of holding
+    // it up.
+    shaderInUse: function(gl) {
+      if (!GL11.uniforms) {
+        gl.useProgram(GL11.program);
+        GL11.uniforms = { matrix: gl.getUniformLocation(GL11.program, 'matrix'),
+                          textured: gl.getUniformLocation(GL11.program, 'textured') };
+      }
+      return GL11.uniforms;
     },
     identity: function() {
       const m = new Float32Array(16);
@@ -100,9 +113,12 @@ mergeInto(LibraryManager.library, {
   },
 
   // Takes the page's context into use (shell.html makes it, unless it has
-  // already), once: the layer asks for this when the pictures are on their
-  // way, so that the first frame finds the context and the shader made.
+  // already), once: as soon as this script has loaded, while the program's
+  // WebAssembly is still compiling, so that the shader's compilation in the
+  // browser's GPU process goes on beside the program's start, and the
+  // first frame finds the context and the shader made.
   GreetingPrepareGL__deps: ['$GL11'],
+  GreetingPrepareGL__postset: '_GreetingPrepareGL();',
   GreetingPrepareGL: function() {
     if (GL11.gl)
       return;
@@ -217,8 +233,9 @@ mergeInto(LibraryManager.library, {
         data.set(quad[first + corner], at);
         at += 5;
       }
-    gl.uniformMatrix4fv(GL11.uniforms.matrix, false, GL11.product(GL11.matrices[0], GL11.matrices[1]));
-    gl.uniform1i(GL11.uniforms.textured, GL11.texturing ? 1 : 0);
+    const uniforms = GL11.shaderInUse(gl);
+    gl.uniformMatrix4fv(uniforms.matrix, false, GL11.product(GL11.matrices[0], GL11.matrices[1]));
+    gl.uniform1i(uniforms.textured, GL11.texturing ? 1 : 0);
     gl.bufferData(gl.ARRAY_BUFFER, data, gl.STREAM_DRAW);
     gl.drawArrays(gl.TRIANGLES, 0, data.length / 5);
   },
