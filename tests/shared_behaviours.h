@@ -198,7 +198,8 @@ inline void ATimerThatCannotStartEndsWithTheApplicationError(TEdition& edition)
     run->DismissBox();
     if (edition.Ends()) {
         const std::optional<int> exitCode = run->ExitCode();
-        ASSERT_TRUE(exitCode.has_value());
+        ASSERT_TRUE(exitCode.has_value()) << (run->BoxShown("Application Error") ? "the box is still there"
+                                                                                   : "the box has gone");
         EXPECT_EQ(*exitCode, 1);
     }
     EXPECT_EQ(CountOf(run->Events(), "OnCreate", false), 0u);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace desktop;
 
 namespace {
@@ -115,12 +117,20 @@ public:
     bool BoxShown(const std::string&) override { return BoxOnTheOutput(weston); }
     std::optional<std::string> BoxText() override { return std::nullopt; }
     // A key pressed before the box has the keyboard is lost (seen on a busy
-    // machine): it is pressed again until the box has gone.
+    // machine): it is pressed again until the box has gone, that is, until
+    // it is on none of two screenshots in a row (one taken as weston fades
+    // the box in may show too little of it).
     void DismissBox() override
     {
+        const auto gone = [&] {
+            if (BoxOnTheOutput(weston))
+                return false;
+            std::this_thread::sleep_for(500ms);
+            return !BoxOnTheOutput(weston);
+        };
         for (int attempt = 0; attempt < 5; ++attempt) {
             weston.Run({"xdotool", "key", "Return"});
-            if (Eventually([&] { return !greeting.Proc().Running() || !BoxOnTheOutput(weston); }, 3s))
+            if (Eventually([&] { return !greeting.Proc().Running() || gone(); }, 3s))
                 return;
         }
     }
