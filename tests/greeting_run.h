@@ -131,14 +131,16 @@ inline std::optional<editions::TEvent> LastEvent(const Greeting& greeting)
 }
 
 // The usual time between two ticks, in ms on the program's clock, over
-// the ticks from line `from` on: the median, which late ticks that merged
-// move little.
+// the ticks from line `from` on: the median of the half of every span of
+// two ticks. Late ticks that merged move a median little, and a late tick
+// followed by an early one that catches up with the timer's schedule (as
+// Wine's timers do on a busy machine) makes one span of the usual length.
 inline double TickInterval(const Greeting& greeting, size_t from = 0)
 {
     const std::vector<double> ticks = greeting.Times("OnTimer begin", from);
     std::vector<double> intervals;
-    for (size_t i = 1; i < ticks.size(); ++i)
-        intervals.push_back(ticks[i] - ticks[i - 1]);
+    for (size_t i = 2; i < ticks.size(); ++i)
+        intervals.push_back((ticks[i] - ticks[i - 2]) / 2);
     if (intervals.empty())
         return 0;
     std::sort(intervals.begin(), intervals.end());
