@@ -2,8 +2,8 @@
 // at the way a person would: screenshots, the dialog, a click on OK. The
 // page is the test build (greeting-probe), served as greeting.html; its
 // query sets the observer: stop the timer after N ticks, and trace every
-// handler into /trace of the page's file system (its fields: event, begin
-// or end, the two angles, the canvas's size, the program's time in ms).
+// handler, the page keeping the text (its fields: event, begin or end, the
+// two angles, the canvas's size, the program's time in ms).
 //
 //   node --experimental-websocket --test tests/web_test.mjs   (GREETING_WEB_DIR: the built page)
 import { test as nodeTest } from 'node:test';
@@ -344,6 +344,40 @@ test('on a phone: device pixels, a context lost and given back, turned sideways'
     return shot.width === 2532 && box && Math.abs(box.width - face5At90(shot).width) <= 1.5 ? shot : null;
   }, 'the cube fitted to the sideways screen');
   expectBox(boxOf(sideways, pixel => !isSky(pixel)), face5At90(sideways), 'face 5 sideways');
+});
+
+// Hidden and shown again: another tab comes to the front, the browser
+// freezes the hidden page (its timers and frames stop, as with the screen
+// off), and the page's tab comes back; it goes on turning and drawing.
+test('hidden behind another tab, frozen and shown again, the page goes on drawing', async t => {
+  const { browser, trace } = await openGreeting(t);
+  await eventually(async () => count(await trace(), 'OnPaint end') >= 3, 'the first paints');
+  const { targetInfos } = await browser.page('Target.getTargets');
+  const page = targetInfos.find(target => target.type === 'page' && target.url.includes('/greeting.html'));
+  const other = await browser.page('Target.createTarget', { url: 'about:blank' });
+  await eventually(async () => await browser.evaluate('document.visibilityState') === 'hidden', 'the page hidden');
+  await browser.page('Page.setWebLifecycleState', { state: 'frozen' });
+  await new Promise(resolve => setTimeout(resolve, 1000));
+  await browser.page('Page.setWebLifecycleState', { state: 'active' });
+  await browser.page('Target.activateTarget', { targetId: page.targetId });
+  await browser.page('Target.closeTarget', { targetId: other.targetId });
+  await eventually(async () => await browser.evaluate('document.visibilityState') === 'visible', 'the page shown again');
+  const lines = await trace();
+  const [paints, angle] = [count(lines, 'OnPaint end'), Number(fields(lines.filter(line => line.startsWith('OnPaint end')).at(-1))[2])];
+  const later = await eventually(async () => {
+    const now = await trace();
+    const last = now.filter(line => line.startsWith('OnPaint end')).at(-1);
+    return count(now, 'OnPaint end') >= paints + 5 && Number(fields(last)[2]) !== angle ? now : null;
+  }, 'paints at new angles after the page was shown again');
+  assert.ok(count(later, 'OnTimer end') > 0);
+  // On the screen too: the cube, drawn at one angle and then at another.
+  const first = await eventually(async () => { const shot = await browser.screenshot(); return boxOf(shot, pixel => !isSky(pixel)) ? shot : null; },
+                                 'the cube on the screen');
+  await eventually(async () => {
+    const shot = await browser.screenshot();
+    const [a, b] = [boxOf(first, pixel => !isSky(pixel)), boxOf(shot, pixel => !isSky(pixel))];
+    return b && (a.x !== b.x || a.width !== b.width || a.y !== b.y || a.height !== b.height);
+  }, 'the cube turning on the screen');
 });
 
 // The page as built: the real greeting.html, with the default pictures
