@@ -101,12 +101,21 @@ void SwapBgr(std::span<const std::uint8_t> row, std::size_t pixels, std::uint8_t
 using RowDecoder = void (*)(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared& prepared,
                             std::uint8_t* out);
 
+// 8-bit indices, looked up in the colour table: two pixels at a time, their
+// six bytes stored as one 8-byte word whose last two bytes the next pair
+// writes over (half the stores of one a pixel); the last pixels of a row
+// one by one. (AVX2's gathers, and a row decoded in the cache and streamed
+// out, were tried and measured: no faster here.)
 void DecodeIndices8(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared& prepared, std::uint8_t* out)
 {
-    const std::size_t last = pixels - 1;
-    for (std::size_t x = 0; x < last; ++x)
-        std::memcpy(out + 3 * x, &prepared.palette[row[x]], 4);
-    Store3(out + 3 * last, prepared.palette[row[last]]);
+    const Palette& palette = prepared.palette;
+    std::size_t x = 0;
+    for (; x + 3 <= pixels; x += 2) {
+        const std::uint64_t pair = palette[row[x]] | std::uint64_t{palette[row[x + 1]]} << 24;
+        std::memcpy(out + 3 * x, &pair, 8);
+    }
+    for (; x < pixels; ++x)
+        Store3(out + 3 * x, palette[row[x]]);
 }
 
 // 1, 2 and 4 bits, the leftmost pixel in the high bits of a byte.
