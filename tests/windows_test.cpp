@@ -588,6 +588,11 @@ TEST(Windows, TheInstallerAddsAStartMenuEntryAndTheUninstallerLeavesNothing)
     EXPECT_FALSE(WaitForBox("greeting", 0s).has_value()) << "an error box";
     Post(*form, "close");
     ASSERT_TRUE(Eventually([&] { return !WaitForForm().has_value(); }));
+    // Its process may outlive its window for a moment on a busy machine: the
+    // uninstaller comes when it has gone, as a user's would.
+    ASSERT_TRUE(Eventually([] { return desktop::Run({"pgrep", "-f", "New Year greeting.greeting[.]exe"}).exitCode != 0; },
+                           20s))
+        << "the greeting is still running";
 
     ASSERT_EQ(wine.Run(Screen(), {"wine", "C:\\Program Files\\New Year greeting\\Uninstall.exe", "/S"}).exitCode, 0);
     EXPECT_TRUE(Eventually([&] { return !fs::exists(folder); }, 20s)) << "still installed";
