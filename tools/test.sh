@@ -66,15 +66,19 @@ trap '[ -z "$fuzzer" ] || kill "$fuzzer" 2>/dev/null; [ -z "$builder" ] || kill 
 bash "$root/tools/install-deps.sh" emscripten node-acorn
 bash "$root/tools/build-arm64.sh" --install-only
 phase "The Windows, web and arm64 editions, built beside the tests"
+exec 3>&1 # where each edition's build says when it is done
 (
   set -e
   nice -n 10 bash "$root/tools/build-windows.sh"
   touch "$built/windows"
+  phase "(the Windows edition is built)" >&3
   # The web build's tools for this machine come from build/.
   GREETING_NATIVE_BUILD="$root/build" nice -n 10 bash "$root/tools/build-web.sh"
   touch "$built/web"
+  phase "(the web edition is built)" >&3
   nice -n 10 bash "$root/tools/build-arm64.sh"
   touch "$built/arm64"
+  phase "(the arm64 edition is built)" >&3
 ) >"$editions_log" 2>&1 &
 builder=$!
 # Waits for an edition's build; a failed build ends the run with its log.
