@@ -33,6 +33,8 @@ public:
 
 private:
     friend File OpenForReading(const std::string& path, ErrorCode& error);
+    // Closes an open handle, as each system does (File.cpp of its folder).
+    static void Close(std::intptr_t handle) noexcept;
     static constexpr std::intptr_t NoHandle = -1;
     std::intptr_t handle = NoHandle; // a file descriptor, or a Windows HANDLE
     std::uint64_t size = 0;

@@ -52,19 +52,8 @@ void testing::RemoveAllFiles()
     files.clear();
 }
 
-File::File(File&& other) noexcept
-    : handle(std::exchange(other.handle, NoHandle)), size(std::exchange(other.size, 0))
-{
-}
-
-File& File::operator=(File&& other) noexcept
-{
-    handle = std::exchange(other.handle, NoHandle);
-    size = std::exchange(other.size, 0);
-    return *this;
-}
-
-File::~File() = default;
+// The double's files are its own: nothing to close.
+void File::Close(std::intptr_t) noexcept {}
 
 File OpenForReading(const std::string& path, ErrorCode& error)
 {

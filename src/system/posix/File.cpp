@@ -10,27 +10,7 @@
 
 namespace sys {
 
-File::File(File&& other) noexcept
-    : handle(std::exchange(other.handle, NoHandle)), size(std::exchange(other.size, 0))
-{
-}
-
-File& File::operator=(File&& other) noexcept
-{
-    if (this != &other) {
-        if (IsOpen())
-            close(static_cast<int>(handle));
-        handle = std::exchange(other.handle, NoHandle);
-        size = std::exchange(other.size, 0);
-    }
-    return *this;
-}
-
-File::~File()
-{
-    if (IsOpen())
-        close(static_cast<int>(handle));
-}
+void File::Close(std::intptr_t handle) noexcept { close(static_cast<int>(handle)); }
 
 // Linux has no share modes: other writers cannot be denied.
 File OpenForReading(const std::string& path, ErrorCode& error)

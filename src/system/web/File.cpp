@@ -47,27 +47,7 @@ EM_JS(int, ReadPageFile, (int handle, double offset, unsigned char* into, int co
 
 namespace sys {
 
-File::File(File&& other) noexcept
-    : handle(std::exchange(other.handle, NoHandle)), size(std::exchange(other.size, 0))
-{
-}
-
-File& File::operator=(File&& other) noexcept
-{
-    if (this != &other) {
-        if (IsOpen())
-            ClosePageFile(static_cast<int>(handle));
-        handle = std::exchange(other.handle, NoHandle);
-        size = std::exchange(other.size, 0);
-    }
-    return *this;
-}
-
-File::~File()
-{
-    if (IsOpen())
-        ClosePageFile(static_cast<int>(handle));
-}
+void File::Close(std::intptr_t handle) noexcept { ClosePageFile(static_cast<int>(handle)); }
 
 File OpenForReading(const std::string& path, ErrorCode& error)
 {

@@ -13,27 +13,7 @@ namespace {
 HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 } // namespace
 
-File::File(File&& other) noexcept
-    : handle(std::exchange(other.handle, NoHandle)), size(std::exchange(other.size, 0))
-{
-}
-
-File& File::operator=(File&& other) noexcept
-{
-    if (this != &other) {
-        if (IsOpen())
-            CloseHandle(HandleOf(handle));
-        handle = std::exchange(other.handle, NoHandle);
-        size = std::exchange(other.size, 0);
-    }
-    return *this;
-}
-
-File::~File()
-{
-    if (IsOpen())
-        CloseHandle(HandleOf(handle));
-}
+void File::Close(std::intptr_t handle) noexcept { CloseHandle(HandleOf(handle)); }
 
 // Shared for reading only: nobody writes to the file while it is read.
 File OpenForReading(const std::string& path, ErrorCode& error)
