@@ -57,10 +57,13 @@ grep -E 'DONE|stat::number_of_executed_units' "$corpus.log"
 # first, and their tests run while the arm64 edition is built; its tests
 # come last.
 editions_log="$(mktemp)"
+windows_log="$(mktemp)"
 built="$(mktemp -d)" # a file for each edition built
 builder=""
+windows_tests=""
 trap '[ -z "$fuzzer" ] || kill "$fuzzer" 2>/dev/null; [ -z "$builder" ] || kill "$builder" 2>/dev/null;
-      rm -rf "$corpus" "$corpus.log" "$editions_log" "$built"' EXIT
+      [ -z "$windows_tests" ] || kill "$windows_tests" 2>/dev/null;
+      rm -rf "$corpus" "$corpus.log" "$editions_log" "$windows_log" "$built"' EXIT
 # What the other editions' builds install comes first: a package
 # installed by a test meanwhile would find the package system busy.
 bash "$root/tools/install-deps.sh" emscripten node-acorn
@@ -99,10 +102,17 @@ failed=0
 # Three at a time: most of the tests wait on a display, a browser or Wine
 # for much of their time.
 ctest -j3 --output-on-failure -E '^(Web|WebPage|Windows|Arm64)\.' || failed=1
+# The Windows edition's tests start as soon as it is built, while the web
+# edition still builds; its output follows the web edition's.
 phase "The Windows and web editions' tests"
 await_edition windows
+ctest -j2 --output-on-failure -R '^Windows\.' >"$windows_log" 2>&1 &
+windows_tests=$!
 await_edition web
-ctest -j3 --output-on-failure -R '^(Web|WebPage|Windows)\.' || failed=1
+ctest -j2 --output-on-failure -R '^(Web|WebPage)\.' || failed=1
+wait "$windows_tests" || failed=1
+windows_tests=""
+cat "$windows_log"
 phase "The arm64 edition's tests"
 await_edition arm64
 wait "$builder"
