@@ -72,13 +72,16 @@ phase "The Windows, web and arm64 editions, built beside the tests"
 exec 3>&1 # where each edition's build says when it is done
 (
   set -e
-  nice -n 10 bash "$root/tools/build-windows.sh"
+  nice -n 10 bash "$root/tools/build-windows.sh" x86_64
   touch "$built/windows"
-  phase "(the Windows edition is built)" >&3
+  phase "(the 64-bit Windows edition is built)" >&3
   # The web build's tools for this machine come from build/.
   GREETING_NATIVE_BUILD="$root/build" nice -n 10 bash "$root/tools/build-web.sh"
   touch "$built/web"
   phase "(the web edition is built)" >&3
+  nice -n 10 bash "$root/tools/build-windows.sh" i686
+  touch "$built/windows32"
+  phase "(the 32-bit Windows edition is built)" >&3
   nice -n 10 bash "$root/tools/build-arm64.sh"
   touch "$built/arm64"
   phase "(the arm64 edition is built)" >&3
@@ -102,22 +105,23 @@ failed=0
 # Three at a time: most of the tests wait on a display, a browser or Wine
 # for much of their time.
 ctest -j3 --output-on-failure -E '^(Web|WebPage|Windows|Arm64)\.' || failed=1
-# The Windows edition's tests start as soon as it is built, while the web
-# edition still builds; its output follows the web edition's.
+# The 64-bit Windows edition's tests start as soon as it is built, while
+# the web edition still builds; their output follows the web edition's.
 phase "The Windows and web editions' tests"
 await_edition windows
-ctest -j2 --output-on-failure -R '^Windows\.' >"$windows_log" 2>&1 &
+ctest -j2 --output-on-failure -R '^Windows\.UnderWine' >"$windows_log" 2>&1 &
 windows_tests=$!
 await_edition web
 ctest -j2 --output-on-failure -R '^(Web|WebPage)\.' || failed=1
 wait "$windows_tests" || failed=1
 windows_tests=""
 cat "$windows_log"
-phase "The arm64 edition's tests"
+phase "The arm64 edition's tests, and what the 32-bit Windows edition needs"
+await_edition windows32
 await_edition arm64
 wait "$builder"
 builder=""
 cat "$editions_log"
-ctest -j3 --output-on-failure -R '^Arm64\.' || failed=1
+ctest -j3 --output-on-failure -R '^(Arm64\.|Windows\.EditionsNeedOnlyWindowsOwnDlls)' || failed=1
 phase "Done"
 [ "$failed" -eq 0 ]
