@@ -292,7 +292,29 @@ test('on a phone: device pixels, a context lost and given back, turned sideways'
   const phone = { width: 390, height: 844, deviceScaleFactor: 3 };
   const errors = 'window.pageErrors = []; addEventListener("error", e => pageErrors.push(e.message));' +
                  'addEventListener("unhandledrejection", e => pageErrors.push(String(e.reason)));';
-  const { browser, trace, dialog, afterTicks } = await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=30', phone, pageScript: errors });
+  // The context is lost right after the first frame's draw, by the page
+  // itself: a test's call from outside might come only after the 30 ticks
+  // on a busy machine.
+  const loseAtFirstDraw = `(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (...args) {
+      const gl = getContext.apply(this, args);
+      if (gl && !window.lose) {
+        window.lose = gl.getExtension('WEBGL_lose_context');
+        const draw = gl.drawArrays.bind(gl);
+        gl.drawArrays = (...a) => {
+          draw(...a);
+          if (!window.lost) {
+            window.lost = true;
+            setTimeout(() => lose.loseContext());
+          }
+        };
+      }
+      return gl;
+    };
+  })();`;
+  const { browser, trace, dialog, afterTicks } =
+    await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=30', phone, pageScript: errors + loseAtFirstDraw });
   await eventually(async () => (await trace()).some(line => line.startsWith('OnPaint end')), 'the first paint');
   assert.deepEqual(await browser.evaluate(`(() => { const c = document.getElementById('canvas'); return [c.width, c.height]; })()`),
                    [1170, 2532], 'the canvas at device pixels');
@@ -309,7 +331,7 @@ test('on a phone: device pixels, a context lost and given back, turned sideways'
   assert.equal(nodes[0].role.value, 'image');
 
   // Lost: ticks and paints go on, drawing nothing, raising nothing.
-  await browser.evaluate(`window.lose = document.getElementById('canvas').getContext('webgl').getExtension('WEBGL_lose_context'); lose.loseContext(); true`);
+  await eventually(() => browser.evaluate(`document.getElementById('canvas').getContext('webgl').isContextLost()`), 'the context lost');
   const ticksAtLoss = count(await trace(), 'OnTimer end');
   assert.ok(ticksAtLoss < 20, `lost after ${ticksAtLoss} ticks`);
   const lines = await afterTicks(30);
