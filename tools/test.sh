@@ -53,17 +53,14 @@ grep -E 'DONE|stat::number_of_executed_units' "$corpus.log"
 
 # The other editions are built while the tests run: most tests wait on a
 # display, a browser or Wine for much of their time, and the builds, at a
-# lower priority, take what they leave. The Windows and web editions come
-# first, and their tests run while the arm64 edition is built; its tests
-# come last.
+# lower priority, take what they leave. The 64-bit Windows and the web
+# editions come first, and their tests run while the 32-bit Windows and the
+# arm64 editions are built; the tests of these come last.
 editions_log="$(mktemp)"
-windows_log="$(mktemp)"
 built="$(mktemp -d)" # a file for each edition built
 builder=""
-windows_tests=""
 trap '[ -z "$fuzzer" ] || kill "$fuzzer" 2>/dev/null; [ -z "$builder" ] || kill "$builder" 2>/dev/null;
-      [ -z "$windows_tests" ] || kill "$windows_tests" 2>/dev/null;
-      rm -rf "$corpus" "$corpus.log" "$editions_log" "$windows_log" "$built"' EXIT
+      rm -rf "$corpus" "$corpus.log" "$editions_log" "$built"' EXIT
 # What the other editions' builds install comes first: a package
 # installed by a test meanwhile would find the package system busy.
 bash "$root/tools/install-deps.sh" emscripten node-acorn
@@ -105,17 +102,10 @@ failed=0
 # Three at a time: most of the tests wait on a display, a browser or Wine
 # for much of their time.
 ctest -j3 --output-on-failure -E '^(Web|WebPage|Windows|Arm64)\.' || failed=1
-# The 64-bit Windows edition's tests start as soon as it is built, while
-# the web edition still builds; their output follows the web edition's.
 phase "The Windows and web editions' tests"
 await_edition windows
-ctest -j2 --output-on-failure -R '^Windows\.UnderWine' >"$windows_log" 2>&1 &
-windows_tests=$!
 await_edition web
-ctest -j2 --output-on-failure -R '^(Web|WebPage)\.' || failed=1
-wait "$windows_tests" || failed=1
-windows_tests=""
-cat "$windows_log"
+ctest -j3 --output-on-failure -R '^(Web\.|WebPage\.|Windows\.UnderWine)' || failed=1
 phase "The arm64 edition's tests, and what the 32-bit Windows edition needs"
 await_edition windows32
 await_edition arm64
