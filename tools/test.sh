@@ -53,9 +53,9 @@ grep -E 'DONE|stat::number_of_executed_units' "$corpus.log"
 
 # The other editions are built while the tests run: most tests wait on a
 # display, a browser or Wine for much of their time, and the builds, at a
-# lower priority, take what they leave. The 64-bit Windows and the web
-# editions come first, and their tests run while the 32-bit Windows and the
-# arm64 editions are built; the tests of these come last.
+# lower priority, take what they leave. The Windows and web editions come
+# first, and their tests run while the arm64 edition is built; its tests
+# come last.
 editions_log="$(mktemp)"
 built="$(mktemp -d)" # a file for each edition built
 builder=""
@@ -69,16 +69,13 @@ phase "The Windows, web and arm64 editions, built beside the tests"
 exec 3>&1 # where each edition's build says when it is done
 (
   set -e
-  nice -n 10 bash "$root/tools/build-windows.sh" x86_64
+  nice -n 10 bash "$root/tools/build-windows.sh"
   touch "$built/windows"
-  phase "(the 64-bit Windows edition is built)" >&3
+  phase "(the Windows editions are built)" >&3
   # The web build's tools for this machine come from build/.
   GREETING_NATIVE_BUILD="$root/build" nice -n 10 bash "$root/tools/build-web.sh"
   touch "$built/web"
   phase "(the web edition is built)" >&3
-  nice -n 10 bash "$root/tools/build-windows.sh" i686
-  touch "$built/windows32"
-  phase "(the 32-bit Windows edition is built)" >&3
   nice -n 10 bash "$root/tools/build-arm64.sh"
   touch "$built/arm64"
   phase "(the arm64 edition is built)" >&3
@@ -105,13 +102,12 @@ ctest -j3 --output-on-failure -E '^(Web|WebPage|Windows|Arm64)\.' || failed=1
 phase "The Windows and web editions' tests"
 await_edition windows
 await_edition web
-ctest -j3 --output-on-failure -R '^(Web\.|WebPage\.|Windows\.UnderWine)' || failed=1
-phase "The arm64 edition's tests, and what the 32-bit Windows edition needs"
-await_edition windows32
+ctest -j3 --output-on-failure -R '^(Web|WebPage|Windows)\.' || failed=1
+phase "The arm64 edition's tests"
 await_edition arm64
 wait "$builder"
 builder=""
 cat "$editions_log"
-ctest -j3 --output-on-failure -R '^(Arm64\.|Windows\.EditionsNeedOnlyWindowsOwnDlls)' || failed=1
+ctest -j3 --output-on-failure -R '^Arm64\.' || failed=1
 phase "Done"
 [ "$failed" -eq 0 ]
