@@ -24,7 +24,7 @@ TApplication::~TApplication()
 {
     FreeForms();
     if (started)
-        layer::StopPlatform();
+        layer::StopPlatform(exitCode);
 }
 
 void TApplication::Initialize()
@@ -120,6 +120,7 @@ int RunProgram(int argc, char* argv[], void (*program)())
         application.release();
         return exitCode;
     }
+    application->exitCode = exitCode;
     application.reset();
     Application = nullptr;
     return exitCode;

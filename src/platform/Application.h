@@ -56,7 +56,9 @@ private:
     bool started = false;
     bool terminated = false;
     bool shuttingDown = false;
+    int exitCode = 0; // what the program ends with, for the platform's end
     std::vector<std::unique_ptr<TForm>> forms;
+    friend int RunProgram(int argc, char* argv[], void (*program)());
 };
 
 extern TApplication* Application;

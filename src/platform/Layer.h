@@ -42,8 +42,10 @@ std::string StartPlatform(int& argc, char** argv);
 // until QuitLoop. (A page returns at once: the browser runs the loop.)
 void RunLoop(TForm& mainForm);
 void QuitLoop();
-// After the forms are freed, at the end of the application object.
-void StopPlatform();
+// After the forms are freed, at the end of the application object, with
+// the code the program ends with (a layer whose teardown can hang may end
+// the process with it).
+void StopPlatform(int exitCode);
 // The standard error box: error icon, one OK button, the program's other
 // windows disabled while it is open; ticks and paints go on being
 // delivered. Returns when it is dismissed (a page shows it over the canvas

@@ -26,7 +26,7 @@ void RunLoop(TForm& mainForm)
 // The loop looks at the application's state after every event.
 void QuitLoop() {}
 
-void StopPlatform() {}
+void StopPlatform(int) {}
 
 // While the box is open the window takes no clicks (the driver's Close is
 // refused) and ticks and paints go on.

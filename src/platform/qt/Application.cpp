@@ -17,8 +17,10 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <cstdlib>
 
 namespace {
@@ -220,10 +222,21 @@ void RunLoop(TForm& mainForm)
 
 void QuitLoop() { QCoreApplication::quit(); }
 
-void StopPlatform()
+// Qt's Wayland client (6.4) can deadlock as it disconnects: its event
+// thread waits in wl_display_read_events for a read that no thread will
+// finish, and the application object's end waits for that thread (seen
+// after the error box, about once in ten on a busy machine). All the
+// program had to do is done by then, so a teardown that has not ended
+// within a few seconds ends the process, with the program's exit code.
+void StopPlatform(int exitCode)
 {
     delete destroyWatch;
     destroyWatch = nullptr;
+    std::thread([exitCode] {
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }).detach();
     delete qt;
     qt = nullptr;
 }

@@ -195,7 +195,7 @@ void RunLoop(TForm& mainForm) { mainForm.Internals().window->Show(); }
 
 void QuitLoop() { Application->FreeForms(); }
 
-void StopPlatform() {}
+void StopPlatform(int) {}
 
 // A modal dialog over the page, with the caption, the text and an OK
 // button. Dialogs asked for while one is open follow it in turn.

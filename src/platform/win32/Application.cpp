@@ -90,7 +90,7 @@ void RunLoop(TForm& mainForm)
 
 void QuitLoop() { PostQuitMessage(0); }
 
-void StopPlatform() {}
+void StopPlatform(int) {}
 
 // The standard message box: error icon, one OK button. Its own loop goes
 // on delivering ticks and paints.
