@@ -104,8 +104,8 @@ using RowDecoder = void (*)(std::span<const std::uint8_t> row, std::size_t pixel
 // 8-bit indices, looked up in the colour table: four indices read as one
 // word, and each pair's six bytes stored as one 8-byte word whose last two
 // bytes the next pair writes over (half the stores of one a pixel); the
-// last pixels of a row in a pair, then one by one. (AVX2's gathers, and a row decoded in the cache and streamed
-// out, were tried and measured: no faster here.)
+// last pixels of a row one by one. (AVX2's gathers, and a row decoded in
+// the cache and streamed out, were tried and measured: no faster here.)
 void DecodeIndices8(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared& prepared, std::uint8_t* out)
 {
     const Palette& palette = prepared.palette;
@@ -117,10 +117,6 @@ void DecodeIndices8(std::span<const std::uint8_t> row, std::size_t pixels, const
         const std::uint64_t second = palette[(four >> 16) & 0xFF] | std::uint64_t{palette[four >> 24]} << 24;
         std::memcpy(out + 3 * x, &first, 8);
         std::memcpy(out + 3 * x + 6, &second, 8);
-    }
-    for (; x + 3 <= pixels; x += 2) {
-        const std::uint64_t pair = palette[row[x]] | std::uint64_t{palette[row[x + 1]]} << 24;
-        std::memcpy(out + 3 * x, &pair, 8);
     }
     for (; x < pixels; ++x)
         Store3(out + 3 * x, palette[row[x]]);
