@@ -6,7 +6,6 @@
 # tests/window-tool.exe, and what a Windows user downloads: a zip
 # (greeting-1.0-win64.zip) and an installer (greeting-1.0-win64.exe).
 # Installs what is missing (Debian 12) first.
-#   build-windows.sh [x86_64 | i686]   (both editions unless one is named)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -19,7 +18,6 @@ g++ -std=c++20 -O2 -I"$root/tools" "$root/tools/make_pictures.cpp" -o "$host/mak
 
 for edition in x86_64:build-windows i686:build-windows32; do
   arch="${edition%%:*}"
-  [ -z "${1:-}" ] || [ "$1" = "$arch" ] || continue
   out="$root/${edition#*:}"
   # Without the benchmarks, whatever a run of bench/run.sh left in the cache.
   cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/tools/mingw-w64.cmake" \

@@ -59,12 +59,13 @@ EM_JS(void, ShowDialog, (const char* caption, const char* text), {
 // answers, or a transfer that stops half-way, must not hold the page up.
 constexpr int FileTimeLimitMs = 10000;
 
-// Fetches every file (relative to the page) and gives it to the system seam
-// (`Module.files`, by its path from the page's root), then calls `then`. A file that fails, or does
-// not arrive within the time limit, is recorded with its full address and
-// the reason (the server's, the browser's, or "timed out"). Meanwhile the
-// page's progress bar shows the bytes received of all the files (the files
-// received, where a server does not say how long they are).
+// Fetches every file (relative to the page) and gives it to the system
+// seam (`Module.files`, by its path from the page's root), then calls
+// `then`. A file that fails, or does not arrive within the time limit, is
+// recorded with its full address and the reason (the server's, the
+// browser's, or "timed out"). Meanwhile the page's progress bar shows the
+// bytes received of all the files (the files received, where a server does
+// not say how long they are).
 EM_JS(void, FetchAll, (const char* const* files, int count, int timeLimitMs, int then), {
     const names = [];
     for (let i = 0; i < count; ++i)
