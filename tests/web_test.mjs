@@ -306,7 +306,10 @@ test('on a phone: device pixels, a context lost and given back, turned sideways'
           draw(...a);
           if (!window.lost) {
             window.lost = true;
-            setTimeout(() => lose.loseContext());
+            setTimeout(() => {
+              lose.loseContext();
+              window.traceAtLoss = Module.probeTrace || '';
+            });
           }
         };
       }
@@ -332,10 +335,14 @@ test('on a phone: device pixels, a context lost and given back, turned sideways'
 
   // Lost: ticks and paints go on, drawing nothing, raising nothing.
   await eventually(() => browser.evaluate(`document.getElementById('canvas').getContext('webgl').isContextLost()`), 'the context lost');
-  const ticksAtLoss = count(await trace(), 'OnTimer end');
+  const atLoss = (await browser.evaluate('traceAtLoss')).split('\n');
+  const ticksAtLoss = count(atLoss, 'OnTimer end');
   assert.ok(ticksAtLoss < 20, `lost after ${ticksAtLoss} ticks`);
+  // Paints come at the browser's animation frames, which a busy machine
+  // makes few; the last one comes after the last tick.
   const lines = await afterTicks(30);
-  assert.ok(count(lines, 'OnPaint end') > 5, 'paints while lost');
+  const paintsWhileLost = count(lines, 'OnPaint end') - count(atLoss, 'OnPaint end');
+  assert.ok(paintsWhileLost >= 1 && fields(lines.at(-1))[0] === 'OnPaint', `${paintsWhileLost} paints while lost`);
   const lost = await browser.screenshot();
   assert.equal(boxOf(lost, pixel => !near(pixel, lost.at(0, 0), 0)), null, 'nothing drawn while lost');
   assert.equal((await dialog()).open, false, 'no box');
