@@ -7,7 +7,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace bmp {
@@ -96,21 +96,34 @@ void SwapBgr(std::span<const std::uint8_t> row, std::size_t pixels, std::uint8_t
 
 // ---- one decoder per kind of stored pixel -----------------------------------
 
+// What the row decoders look pixels up in: the prepared picture, and its
+// colour table once more as three planes of 256 bytes (red, green, blue)
+// for the lookups 64 pixels at a time.
+struct RowTables {
+    explicit RowTables(const Prepared& prepared) : prepared(prepared)
+    {
+        for (std::size_t index = 0; index < 256; ++index)
+            for (std::size_t channel = 0; channel < 3; ++channel)
+                planes[channel][index] = static_cast<std::uint8_t>(prepared.palette[index] >> (8 * channel));
+    }
+    const Prepared& prepared;
+    alignas(64) std::uint8_t planes[3][256];
+};
+
 // Each turns the first `pixels` pixels of a stored row into RGB triples at
 // `out` (pixels > 0).
-using RowDecoder = void (*)(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared& prepared,
+using RowDecoder = void (*)(std::span<const std::uint8_t> row, std::size_t pixels, const RowTables& tables,
                             std::uint8_t* out);
 
 // 8-bit indices, looked up in the colour table: four indices read as one
 // word, and each pair's six bytes stored as one 8-byte word whose last two
 // bytes the next pair writes over (half the stores of one a pixel); the
-// last pixels of a row one by one. (AVX2's gathers, and a row decoded in
-// the cache and streamed out, were tried and measured: no faster here.)
-void DecodeIndices8(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared& prepared, std::uint8_t* out)
+// last pixels of a row one by one.
+void DecodeIndices8OneByOne(std::span<const std::uint8_t> row, const Palette& palette, std::uint8_t* out,
+                            std::size_t from, std::size_t to)
 {
-    const Palette& palette = prepared.palette;
-    std::size_t x = 0;
-    for (; x + 5 <= pixels; x += 4) {
+    std::size_t x = from;
+    for (; x + 5 <= to; x += 4) {
         std::uint32_t four;
         std::memcpy(&four, row.data() + x, 4);
         const std::uint64_t first = palette[four & 0xFF] | std::uint64_t{palette[(four >> 8) & 0xFF]} << 24;
@@ -118,14 +131,102 @@ void DecodeIndices8(std::span<const std::uint8_t> row, std::size_t pixels, const
         std::memcpy(out + 3 * x, &first, 8);
         std::memcpy(out + 3 * x + 6, &second, 8);
     }
-    for (; x < pixels; ++x)
+    for (; x < to; ++x)
         Store3(out + 3 * x, palette[row[x]]);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// Where the processor has AVX-512's byte permutes (VBMI), 64 pixels at a
+// time from pixel x, whose output address is on a 64-byte boundary: each
+// channel looked up in its plane (two permutes over four registers of 64
+// entries, and a blend on the index's top bit), then the three channels
+// interleaved into 192 bytes of R, G, B (two permutes for each 64 bytes),
+// streamed out. Returns where it stopped. About twice the speed of the
+// word-at-a-time loop, which is bound by its lookups.
+#define GREETING_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// Which channel's byte, and whose pixel, each byte of the 192 holds.
+struct Interleaving {
+    alignas(64) std::uint8_t redGreen[3][64]; // red from the first source, green from the second
+    alignas(64) std::uint8_t blue[3][64];
+    std::uint64_t blueBytes[3]; // a mask of where blue goes
+};
+constexpr Interleaving MakeInterleaving()
+{
+    Interleaving made{};
+    for (unsigned part = 0; part < 3; ++part)
+        for (unsigned byte = 0; byte < 64; ++byte) {
+            const unsigned position = 64 * part + byte, pixel = position / 3, channel = position % 3;
+            made.redGreen[part][byte] = static_cast<std::uint8_t>(channel == 1 ? 64 + pixel : pixel);
+            made.blue[part][byte] = static_cast<std::uint8_t>(pixel);
+            if (channel == 2)
+                made.blueBytes[part] |= std::uint64_t{1} << byte;
+        }
+    return made;
+}
+constexpr Interleaving Interleave = MakeInterleaving();
+
+GREETING_VBMI std::size_t DecodeIndices8Fast(const std::uint8_t* in, const RowTables& tables, std::uint8_t* out,
+                                             std::size_t x, std::size_t pixels)
+{
+    __m512i plane[3][4];
+    for (unsigned channel = 0; channel < 3; ++channel)
+        for (unsigned quarter = 0; quarter < 4; ++quarter)
+            plane[channel][quarter] = _mm512_load_si512(tables.planes[channel] + 64 * quarter);
+    __m512i redGreen[3], blue[3];
+    for (unsigned part = 0; part < 3; ++part) {
+        redGreen[part] = _mm512_load_si512(Interleave.redGreen[part]);
+        blue[part] = _mm512_load_si512(Interleave.blue[part]);
+    }
+    for (; x + 64 <= pixels; x += 64) {
+        const __m512i indices = _mm512_loadu_si512(in + x);
+        const __mmask64 upperHalf = _mm512_movepi8_mask(indices);
+        __m512i channels[3];
+        for (unsigned channel = 0; channel < 3; ++channel) {
+            const __m512i lower = _mm512_permutex2var_epi8(plane[channel][0], indices, plane[channel][1]);
+            const __m512i upper = _mm512_permutex2var_epi8(plane[channel][2], indices, plane[channel][3]);
+            channels[channel] = _mm512_mask_blend_epi8(upperHalf, lower, upper);
+        }
+        auto* target = reinterpret_cast<__m512i*>(out + 3 * x);
+        for (unsigned part = 0; part < 3; ++part) {
+            const __m512i redAndGreen = _mm512_permutex2var_epi8(channels[0], redGreen[part], channels[1]);
+            _mm512_stream_si512(target + part, _mm512_mask_permutexvar_epi8(redAndGreen, Interleave.blueBytes[part],
+                                                                             blue[part], channels[2]));
+        }
+    }
+    _mm_sfence();
+    return x;
+}
+const bool haveVbmi = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
+}();
+#endif
+
+void DecodeIndices8(std::span<const std::uint8_t> row, std::size_t pixels, const RowTables& tables, std::uint8_t* out)
+{
+    const Palette& palette = tables.prepared.palette;
+    std::size_t x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (haveVbmi && pixels >= 128) {
+        // One by one up to the first output address on a 64-byte boundary
+        // (fewer than 64 pixels: three bytes a pixel reach every boundary).
+        while (reinterpret_cast<std::uintptr_t>(out + 3 * x) % 64 != 0)
+            ++x;
+        for (std::size_t before = 0; before < x; ++before)
+            Store3(out + 3 * before, palette[row[before]]);
+        x = DecodeIndices8Fast(row.data(), tables, out, x, pixels);
+    }
+#endif
+    DecodeIndices8OneByOne(row, palette, out, x, pixels);
+}
+
 // 1, 2 and 4 bits, the leftmost pixel in the high bits of a byte.
-void DecodeSmallIndices(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared& prepared,
+void DecodeSmallIndices(std::span<const std::uint8_t> row, std::size_t pixels, const RowTables& tables,
                         std::uint8_t* out)
 {
+    const Prepared& prepared = tables.prepared;
     const unsigned bits = prepared.header.bitCount;
     const unsigned perByte = 8 / bits;
     const unsigned valueMask = (1u << bits) - 1;
@@ -135,13 +236,13 @@ void DecodeSmallIndices(std::span<const std::uint8_t> row, std::size_t pixels, c
     }
 }
 
-void DecodeBgr24(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared&, std::uint8_t* out)
+void DecodeBgr24(std::span<const std::uint8_t> row, std::size_t pixels, const RowTables&, std::uint8_t* out)
 {
     SwapBgr(row, pixels, out);
 }
 
 // B G R x with the standard masks, read as one word and byte-swapped.
-void DecodeBgrx32(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared&, std::uint8_t* out)
+void DecodeBgrx32(std::span<const std::uint8_t> row, std::size_t pixels, const RowTables&, std::uint8_t* out)
 {
     const std::size_t last = pixels - 1;
     for (std::size_t x = 0; x < last; ++x) {
@@ -152,9 +253,9 @@ void DecodeBgrx32(std::span<const std::uint8_t> row, std::size_t pixels, const P
 }
 
 template <std::size_t BytesPerPixel>
-void DecodeMasked(std::span<const std::uint8_t> row, std::size_t pixels, const Prepared& prepared, std::uint8_t* out)
+void DecodeMasked(std::span<const std::uint8_t> row, std::size_t pixels, const RowTables& tables, std::uint8_t* out)
 {
-    const auto& channels = prepared.channels;
+    const auto& channels = tables.prepared.channels;
     for (std::size_t x = 0; x < pixels; ++x) {
         std::uint32_t pixel = 0;
         std::memcpy(&pixel, row.data() + x * BytesPerPixel, BytesPerPixel);
@@ -210,7 +311,8 @@ std::uint8_t* OutputRow(Picture& picture, const Layout& layout, std::int64_t fil
 class RowsDecoder : public PixelDecoder {
 public:
     RowsDecoder(const Prepared& prepared, Picture& picture)
-        : prepared(prepared), picture(picture), decodeRow(RowDecoderFor(prepared)), stride(Stride(prepared))
+        : prepared(prepared), picture(picture), decodeRow(RowDecoderFor(prepared)), tables(prepared),
+          stride(Stride(prepared))
     {
         // Every byte is written below: the picture need not be cleared first.
         picture = {prepared.layout.width, prepared.layout.height, ByteBuffer(PixelBytes(prepared.layout))};
@@ -248,13 +350,14 @@ private:
         const std::size_t width = static_cast<std::size_t>(prepared.layout.width);
         const std::size_t complete = std::min(width, stored.size() * 8 / prepared.header.bitCount);
         if (complete > 0)
-            decodeRow(stored, complete, prepared, out);
+            decodeRow(stored, complete, tables, out);
         std::memset(out + complete * 3, 0, (width - complete) * 3);
     }
 
     const Prepared& prepared;
     Picture& picture;
     const RowDecoder decodeRow;
+    const RowTables tables;
     const std::size_t stride;
     std::int64_t row = 0; // the file's row, next to decode
 };
