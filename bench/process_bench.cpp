@@ -24,7 +24,7 @@ using bench::MedianOf;
 using bench::RunOnce;
 
 constexpr int Side = 4096;
-constexpr int Rounds = 11;
+constexpr int Rounds = 15;
 
 
 } // namespace
@@ -42,7 +42,7 @@ int main(int argc, char* argv[])
     const std::filesystem::path folder = mkdtemp(pattern);
     const std::vector<std::uint8_t> rgb = MakeBenchPicture(Side);
 
-    std::printf("Whole processes, one 4096 x 4096 picture each, median of %d alternating runs\n", Rounds);
+    std::printf("Whole processes, one 4096 x 4096 picture each, median of %d runs each, in turn\n", Rounds);
     const struct {
         const char* name;
         bmpwriter::Variant variant;
@@ -63,10 +63,17 @@ int main(int argc, char* argv[])
         RunOnce({c.anchor, file});
         RunOnce({floor, file});
         std::vector<double> ourTimes, anchorTimes, floorTimes;
+        // Each round in another order: what a process leaves behind (the
+        // peers free hundreds of megabytes) is met by each of the three
+        // alike, not always by the one that follows it.
         for (int round = 0; round < Rounds; ++round) {
-            ourTimes.push_back(RunOnce({ours, file}));
-            anchorTimes.push_back(RunOnce({c.anchor, file}));
-            floorTimes.push_back(RunOnce({floor, file}));
+            for (int turn = 0; turn < 3; ++turn) {
+                switch ((round + turn) % 3) {
+                case 0: ourTimes.push_back(RunOnce({ours, file})); break;
+                case 1: anchorTimes.push_back(RunOnce({c.anchor, file})); break;
+                case 2: floorTimes.push_back(RunOnce({floor, file})); break;
+                }
+            }
         }
         const double ratio = MedianOf(ourTimes) / MedianOf(anchorTimes), floorRatio = MedianOf(ourTimes) / MedianOf(floorTimes);
         std::printf("  %-12s greeting-check %6.1f ms, %-9s %6.1f ms: ratio %.3f (goal: at most %.2f) %s\n", c.name,
