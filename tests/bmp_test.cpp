@@ -672,26 +672,28 @@ TEST(BmpReader, TheLargestPictureIsRead)
     EXPECT_EQ(RefusalOf(Handmade(InfoHeader(16384, 16385, 8, 1, 2), table, {0, 1})).why, bmp::Reason::TooLarge);
 }
 
-// 8-bit rows are looked up many pixels at a time where the processor can,
-// and their first and last pixels one by one: every width around those
+// 8- and 24-bit rows are decoded many pixels at a time where the processor
+// can, and their first and last pixels one by one: every width around those
 // steps, rows starting at every alignment, all 256 colours of a table.
-TEST(BmpReader, EightBitPicturesOfEveryWidthComeBackAsWritten)
+TEST(BmpReader, PicturesOfEveryWidthComeBackAsWritten)
 {
     const auto colour = [](unsigned index) {
         return std::array<std::uint8_t, 3>{std::uint8_t(index), std::uint8_t(index * 37 + 11), std::uint8_t(255 - index / 3)};
     };
     std::uint32_t seed = 3;
-    for (const int height : {1, 5}) {
-        for (int width = 1; width <= 400; width += width < 120 ? 13 : 1) {
-            Bytes rgb;
-            for (int i = 0; i < width * height; ++i) {
-                seed = seed * 1103515245u + 12345u;
-                // Every index once in each run of 256 pixels, the rest at random.
-                const auto c = colour(i < 256 ? unsigned(i) : (seed >> 16) & 0xFF);
-                rgb.insert(rgb.end(), c.begin(), c.end());
+    for (const auto variant : {bmpwriter::Variant::Pal8, bmpwriter::Variant::Rgb24}) {
+        for (const int height : {1, 5}) {
+            for (int width = 1; width <= 400; width += width < 120 ? 13 : 1) {
+                Bytes rgb;
+                for (int i = 0; i < width * height; ++i) {
+                    seed = seed * 1103515245u + 12345u;
+                    // Every index once in each run of 256 pixels, the rest at random.
+                    const auto c = colour(i < 256 ? unsigned(i) : (seed >> 16) & 0xFF);
+                    rgb.insert(rgb.end(), c.begin(), c.end());
+                }
+                const bmp::Picture picture = bmp::Decode(bmpwriter::Encode(width, height, rgb, variant));
+                ASSERT_EQ(PixelsOf(picture), rgb) << width << " x " << height << (variant == bmpwriter::Variant::Pal8 ? ", 8-bit" : ", 24-bit");
             }
-            const bmp::Picture picture = bmp::Decode(bmpwriter::Encode(width, height, rgb, bmpwriter::Variant::Pal8));
-            ASSERT_EQ(PixelsOf(picture), rgb) << width << " x " << height;
         }
     }
 }

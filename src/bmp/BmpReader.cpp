@@ -110,8 +110,13 @@ public:
         }
         // A whole piece more than what is kept, or what is asked for.
         const std::size_t wanted = std::max(least, kept + pieceBytes);
-        if (buffer.size() < wanted)
-            buffer.resize(wanted);
+        if (buffer.size() < wanted) {
+            // Only the kept bytes are needed again (the vector's own growth
+            // would copy all of the old bytes, one at a time).
+            ByteBuffer larger(wanted);
+            std::memcpy(larger.data(), buffer.data(), kept);
+            buffer.swap(larger);
+        }
         start = offset;
         held = kept + file.ReadAt(offset + kept, {buffer.data() + kept, wanted - kept});
         return {buffer.data(), held};
