@@ -382,11 +382,18 @@ public:
         Store3(line + x * 3, prepared.palette[index]);
         ++x;
     }
-    // A run of one colour, cut at the end of the row.
+    // A run of one colour, cut at the end of the row: two pixels at a time
+    // with an 8-byte store whose last two bytes the next store writes over,
+    // as long as those two bytes are still inside the run (what follows it
+    // may be skipped, and must stay black); the last pixels one by one.
     void Fill(unsigned index, unsigned count)
     {
         const std::int64_t end = std::min<std::int64_t>(x + count, prepared.layout.width);
-        for (const std::uint32_t colour = prepared.palette[index]; x < end; ++x)
+        const std::uint32_t colour = prepared.palette[index];
+        const std::uint64_t twoAndAThird = colour | std::uint64_t{colour} << 24 | std::uint64_t{colour} << 48;
+        for (; x + 3 <= end; x += 2)
+            std::memcpy(line + x * 3, &twoAndAThird, 8);
+        for (; x < end; ++x)
             Store3(line + x * 3, colour);
     }
     void NextLine() { MoveTo(0, row + 1); }
