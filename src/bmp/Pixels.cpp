@@ -119,7 +119,7 @@ using RowDecoder = void (*)(std::span<const std::uint8_t> row, std::size_t pixel
 // word, and each pair's six bytes stored as one 8-byte word whose last two
 // bytes the next pair writes over (half the stores of one a pixel); the
 // last pixels of a row one by one.
-void DecodeIndices8OneByOne(std::span<const std::uint8_t> row, const Palette& palette, std::uint8_t* out,
+void DecodeIndices8FourAtATime(std::span<const std::uint8_t> row, const Palette& palette, std::uint8_t* out,
                             std::size_t from, std::size_t to)
 {
     std::size_t x = from;
@@ -136,16 +136,7 @@ void DecodeIndices8OneByOne(std::span<const std::uint8_t> row, const Palette& pa
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// Where the processor has AVX-512's byte permutes (VBMI), 64 pixels at a
-// time from pixel x, whose output address is on a 64-byte boundary: each
-// channel looked up in its plane (two permutes over four registers of 64
-// entries, and a blend on the index's top bit), then the three channels
-// interleaved into 192 bytes of R, G, B (two permutes for each 64 bytes),
-// streamed out. Returns where it stopped. About twice the speed of the
-// word-at-a-time loop, which is bound by its lookups.
-#define GREETING_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-
-// Which channel's byte, and whose pixel, each byte of the 192 holds.
+// Which channel's byte, and whose pixel, each byte of 64 pixels' 192 holds.
 struct Interleaving {
     alignas(64) std::uint8_t redGreen[3][64]; // red from the first source, green from the second
     alignas(64) std::uint8_t blue[3][64];
@@ -166,8 +157,15 @@ constexpr Interleaving MakeInterleaving()
 }
 constexpr Interleaving Interleave = MakeInterleaving();
 
-GREETING_VBMI std::size_t DecodeIndices8Fast(const std::uint8_t* in, const RowTables& tables, std::uint8_t* out,
-                                             std::size_t x, std::size_t pixels)
+// Where the processor has AVX-512's byte permutes (VBMI), 64 pixels at a
+// time from pixel x, whose output address is on a 64-byte boundary: each
+// channel looked up in its plane (two permutes over four registers of 64
+// entries, and a blend on the index's top bit), then the three channels
+// interleaved into 192 bytes of R, G, B (two permutes for each 64 bytes),
+// streamed out. Returns where it stopped. About twice the speed of the
+// four-at-a-time loop, which is bound by its lookups.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t
+DecodeIndices8Fast(const std::uint8_t* in, const RowTables& tables, std::uint8_t* out, std::size_t x, std::size_t pixels)
 {
     __m512i plane[3][4];
     for (unsigned channel = 0; channel < 3; ++channel)
@@ -211,7 +209,8 @@ void DecodeIndices8(std::span<const std::uint8_t> row, std::size_t pixels, const
 #if defined(__x86_64__) || defined(__i386__)
     if (haveVbmi && pixels >= 128) {
         // One by one up to the first output address on a 64-byte boundary
-        // (fewer than 64 pixels: three bytes a pixel reach every boundary).
+        // (fewer than 64 pixels: three bytes a pixel reach every boundary),
+        // so that at least one block of 64 follows.
         while (reinterpret_cast<std::uintptr_t>(out + 3 * x) % 64 != 0)
             ++x;
         for (std::size_t before = 0; before < x; ++before)
@@ -219,7 +218,7 @@ void DecodeIndices8(std::span<const std::uint8_t> row, std::size_t pixels, const
         x = DecodeIndices8Fast(row.data(), tables, out, x, pixels);
     }
 #endif
-    DecodeIndices8OneByOne(row, palette, out, x, pixels);
+    DecodeIndices8FourAtATime(row, palette, out, x, pixels);
 }
 
 // 1, 2 and 4 bits, the leftmost pixel in the high bits of a byte.
