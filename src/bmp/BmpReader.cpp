@@ -114,7 +114,8 @@ public:
             // Only the kept bytes are needed again (the vector's own growth
             // would copy all of the old bytes, one at a time).
             ByteBuffer larger(wanted);
-            std::memcpy(larger.data(), buffer.data(), kept);
+            if (kept > 0)
+                std::memcpy(larger.data(), buffer.data(), kept);
             buffer.swap(larger);
         }
         start = offset;
