@@ -687,12 +687,13 @@ TEST(BmpReader, PicturesOfEveryWidthComeBackAsWritten)
                 Bytes rgb;
                 for (int i = 0; i < width * height; ++i) {
                     seed = seed * 1103515245u + 12345u;
-                    // Every index once in each run of 256 pixels, the rest at random.
+                    // The first 256 pixels take every colour once, the rest any.
                     const auto c = colour(i < 256 ? unsigned(i) : (seed >> 16) & 0xFF);
                     rgb.insert(rgb.end(), c.begin(), c.end());
                 }
                 const bmp::Picture picture = bmp::Decode(bmpwriter::Encode(width, height, rgb, variant));
-                ASSERT_EQ(PixelsOf(picture), rgb) << width << " x " << height << (variant == bmpwriter::Variant::Pal8 ? ", 8-bit" : ", 24-bit");
+                ASSERT_EQ(PixelsOf(picture), rgb)
+                    << width << " x " << height << (variant == bmpwriter::Variant::Pal8 ? ", 8-bit" : ", 24-bit");
             }
         }
     }
