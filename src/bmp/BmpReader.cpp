@@ -89,7 +89,10 @@ private:
 // a time where it is large, which keeps the buffer in the processor's cache
 // while the pixels are decoded from it, and stops the reading where the
 // picture ends, whatever follows it in the file. Bytes asked for again
-// (a row or token a piece cut off) are moved to the front, not read again.
+// (a row or token a piece cut off) are moved to the front, not read again,
+// and the read after them fills the rest of the buffer: it grows only for a
+// row or token longer than half a piece (each new buffer's first touch
+// costs a page fault for every 4 KiB).
 class FileSource : public Source {
 public:
     explicit FileSource(RegularFile& file)
@@ -108,8 +111,9 @@ public:
             if (kept > 0)
                 std::memmove(buffer.data(), buffer.data() + (offset - start), kept);
         }
-        // A whole piece more than what is kept, or what is asked for.
-        const std::size_t wanted = std::max(least, kept + pieceBytes);
+        // What is asked for, and at least a piece, or half a piece more
+        // than what is kept.
+        const std::size_t wanted = std::max({least, pieceBytes, kept + pieceBytes / 2});
         if (buffer.size() < wanted) {
             // Only the kept bytes are needed again (the vector's own growth
             // would copy all of the old bytes, one at a time).
