@@ -115,12 +115,13 @@ struct RowTables {
 using RowDecoder = void (*)(std::span<const std::uint8_t> row, std::size_t pixels, const RowTables& tables,
                             std::uint8_t* out);
 
-// 8-bit indices, looked up in the colour table: four indices read as one
-// word, and each pair's six bytes stored as one 8-byte word whose last two
-// bytes the next pair writes over (half the stores of one a pixel); the
-// last pixels of a row one by one.
+// 8-bit indices from pixel `from` to `to`, looked up in the colour table:
+// four indices read as one word, and each pair's six bytes stored as one
+// 8-byte word whose last two bytes the next pair writes over (half the
+// stores of one a pixel); the last pixels one by one, so that nothing past
+// `to` is written.
 void DecodeIndices8FourAtATime(std::span<const std::uint8_t> row, const Palette& palette, std::uint8_t* out,
-                            std::size_t from, std::size_t to)
+                               std::size_t from, std::size_t to)
 {
     std::size_t x = from;
     for (; x + 5 <= to; x += 4) {
@@ -213,8 +214,7 @@ void DecodeIndices8(std::span<const std::uint8_t> row, std::size_t pixels, const
         // so that at least one block of 64 follows.
         while (reinterpret_cast<std::uintptr_t>(out + 3 * x) % 64 != 0)
             ++x;
-        for (std::size_t before = 0; before < x; ++before)
-            Store3(out + 3 * before, palette[row[before]]);
+        DecodeIndices8FourAtATime(row, palette, out, 0, x);
         x = DecodeIndices8Fast(row.data(), tables, out, x, pixels);
     }
 #endif
