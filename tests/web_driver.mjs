@@ -12,7 +12,7 @@ import { createInterface } from 'node:readline';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { pageFiles, startBrowser, startServer } from './web_support.mjs';
+import { pageFiles, pageTrace, startBrowser, startServer } from './web_support.mjs';
 
 const folder = process.env.GREETING_WEB_DIR;
 let server = null, browser = null;
@@ -33,9 +33,7 @@ async function start(stopTicks, failTimer, pictures) {
 
 const requests = {
   start: ([stopTicks, failTimer, ...pictures]) => start(stopTicks, failTimer, pictures.join(' ')),
-  trace: async () => (await browser.evaluate(
-    `typeof Module === 'object' && Module.probeTrace || ''`))
-    .split('\n').filter(line => line),
+  trace: () => pageTrace(browser),
   screenshot: async ([path]) => {
     const { data } = await browser.page('Page.captureScreenshot', { format: 'png' });
     execFileSync('convert', ['png:-', `ppm:${path}`], { input: Buffer.from(data, 'base64') });

@@ -151,6 +151,13 @@ export async function startBrowser({ width = 380, height = 324 } = {}) {
   return browser;
 }
 
+// The probe's trace in the page (it keeps the text, having no files to
+// write), a line each; none before the program has started.
+export async function pageTrace(browser) {
+  return (await browser.evaluate(`typeof Module === 'object' && Module.probeTrace || ''`))
+    .split('\n').filter(line => line);
+}
+
 // Asks `test` every 50 ms until it gives something true; fails after
 // `seconds`.
 export async function eventually(test, what, seconds = 20) {

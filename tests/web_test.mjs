@@ -9,7 +9,7 @@
 import { test as nodeTest } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { bmp24, eventually, pageFiles, startBrowser, startServer } from './web_support.mjs';
+import { bmp24, eventually, pageFiles, pageTrace, startBrowser, startServer } from './web_support.mjs';
 
 // GREETING_WEB_TEST_PART=K/N runs every Nth test from the Kth (1-based),
 // so that ctest can run the parts side by side; all of them unless given.
@@ -88,9 +88,7 @@ async function openGreeting(t, { query = '', files = pictures, width = 380, heig
   if (pageScript)
     await browser.page('Page.addScriptToEvaluateOnNewDocument', { source: pageScript });
   await browser.open(`${server.origin}/greeting.html?GREETING_PROBE_TRACE=/trace${query}`);
-  const trace = async () => (await browser.evaluate(
-    `typeof Module === 'object' && Module.probeTrace || ''`))
-    .split('\n').filter(line => line);
+  const trace = () => pageTrace(browser);
   const dialog = () => browser.evaluate(`(() => {
     const d = document.getElementById('message');
     return { open: d.open, caption: d.querySelector('.caption').textContent, text: d.querySelector('.text').textContent };
