@@ -4,13 +4,14 @@
 // over the canvas.
 #include "platform/Application.h"
 #include "platform/Layer.h"
+#include "system/File.h"
+#include "system/SystemText.h"
 
 #include <emscripten.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 
 extern "C" void GreetingPrepareGL(); // GL11.js
@@ -136,15 +137,13 @@ std::string TakeString(char* allocated)
     return text;
 }
 
-std::string FullPath(const std::string& name) { return "/" + name; }
-
 // A fetched file that could not be had is not among the page's files, so
 // the reader says it cannot open it: "<full path>". <the system's words>.
 // The page names it by its address instead, with the server's reason in
 // place of the system's words; other messages are as they are.
 std::string MessageOfFetchFailures(std::string message)
 {
-    const std::string missing = std::strerror(ENOENT);
+    const std::string missing = sys::ErrorText(ENOENT);
     for (const auto& [path, failure] : fetchFailures) {
         const std::string asRead = "\"" + path + "\". " + missing;
         if (const auto at = message.find(asRead); at != std::string::npos)
@@ -167,7 +166,7 @@ void FetchFiles(const std::vector<std::string>& files, void (*then)())
 
 extern "C" EMSCRIPTEN_KEEPALIVE void GreetingFetchFailed(const char* name, const char* url, const char* reason)
 {
-    fetchFailures[FullPath(name)] = {url, reason};
+    fetchFailures[sys::FullPath(name)] = {url, reason};
 }
 
 namespace layer {
