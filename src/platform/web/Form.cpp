@@ -29,6 +29,10 @@ EM_JS(void, SetCanvasName, (const char* caption), {
     document.querySelector('#canvas').setAttribute('aria-label', UTF8ToString(caption));
 });
 
+// The page keeps the canvas hidden until its first frame is drawn
+// (shell.html); this one is on the screen with it.
+EM_JS(void, ShowCanvas, (), { document.querySelector('#canvas').style.visibility = 'visible'; });
+
 EM_JS(void, SetCanvasBackground, (const char* value), {
     document.querySelector('#canvas').style.backgroundColor = UTF8ToString(value);
 });
@@ -113,6 +117,10 @@ private:
     {
         FitCanvasToPage();
         form.Internals().PlatformPaint();
+        if (!drawnInto) {
+            drawnInto = true;
+            ShowCanvas();
+        }
     }
 
     // The canvas's drawing buffer follows its size on the page in device
@@ -133,7 +141,7 @@ private:
     TForm& form;
     std::string icon;
     int clientWidth = 0, clientHeight = 0;
-    bool shown = false, paintPending = false;
+    bool shown = false, paintPending = false, drawnInto = false;
 };
 
 } // namespace

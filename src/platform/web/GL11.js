@@ -1,13 +1,15 @@
 // The GL 1.1 the program draws with, over the page's WebGL context: the two
 // matrix stacks' tops, quads given vertex by vertex, the default 2D texture
-// and the depth test, drawn with one small shader. It is the part of GL 1.1
-// the program uses, no more; without a WebGL context every call does
-// nothing, as GL calls do without a current context.
+// and the depth test, drawn with one small shader that the page makes with
+// its context (shell.html's makeGLObjects). It is the part of GL 1.1 the
+// program uses, no more; without a WebGL context every call does nothing,
+// as GL calls do without a current context.
 //
 // A page's context can be lost (a phone's browser takes it back when the
 // user switches apps): the page asks for it back, draws nothing meanwhile,
-// and when it is restored makes its own objects again and puts back every
-// setting the program made, which GL 1.1 programs set once and keep.
+// and when it is restored has the page make the objects again, and puts
+// back every setting the program made, which GL 1.1 programs set once and
+// keep.
 mergeInto(LibraryManager.library, {
   $GL11: {
     gl: null,
@@ -16,21 +18,19 @@ mergeInto(LibraryManager.library, {
     texturing: false,   // GL_TEXTURE_2D enabled
     vertices: [],       // x, y, z, s, t of the quad being given
     texCoord: [0, 0],
-    buffer: null,
-    program: null,
-    uniforms: null,     // found at the first draw (see shaderInUse)
+    objects: null,      // the page's makeGLObjects: the shader's uniforms
     settings: null, // a Map: what the program set, by what it set, to a call that sets it again
 
-    // Takes the page's context into use, for good: its objects, and the
-    // answer to its loss.
+    // Takes the page's context into use, for good, with the objects the
+    // page made with it (shell.html), and the answer to its loss.
     start: function(gl) {
       gl.canvas.addEventListener('webglcontextlost', event => event.preventDefault()); // asks for it back
       gl.canvas.addEventListener('webglcontextrestored', () => {
-        GL11.makeObjects(gl);
+        GL11.objects = Module['glObjects'] = Module['makeGLObjects'](gl);
         for (const set of (GL11.settings || new Map()).values())
           set(gl);
       });
-      GL11.makeObjects(gl);
+      GL11.objects = Module['glObjects'];
       GL11.matrices = [GL11.identity(), GL11.identity()];
       GL11.gl = gl;
     },
@@ -39,51 +39,6 @@ mergeInto(LibraryManager.library, {
       (GL11.settings = GL11.settings || new Map()).set(key, set);
       if (GL11.gl)
         set(GL11.gl);
-    },
-    // Compiles the shader and makes the texture that stands in for GL 1.1's
-    // default one (WebGL has none).
-    makeObjects: function(gl) {
-      const compile = (type, source) => {
-        const shader = gl.createShader(type);
-        gl.shaderSource(shader, source);
-        gl.compileShader(shader);
-        return shader;
-      };
-      const program = gl.createProgram();
-      gl.attachShader(program, compile(gl.VERTEX_SHADER,
-        'attribute vec3 position; attribute vec2 texCoord; uniform mat4 matrix; varying vec2 uv;' +
-        'void main() { uv = texCoord; gl_Position = matrix * vec4(position, 1.0); }'));
-      gl.attachShader(program, compile(gl.FRAGMENT_SHADER,
-        'precision mediump float; varying vec2 uv; uniform sampler2D picture; uniform bool textured;' +
-        'void main() { gl_FragColor = textured ? texture2D(picture, uv) : vec4(1.0); }'));
-      gl.bindAttribLocation(program, 0, 'position');
-      gl.bindAttribLocation(program, 1, 'texCoord');
-      gl.linkProgram(program);
-      GL11.program = program;
-      GL11.uniforms = null;
-      GL11.buffer = gl.createBuffer();
-      gl.bindBuffer(gl.ARRAY_BUFFER, GL11.buffer);
-      gl.enableVertexAttribArray(0);
-      gl.enableVertexAttribArray(1);
-      gl.vertexAttribPointer(0, 3, gl.FLOAT, false, 20, 0);
-      gl.vertexAttribPointer(1, 2, gl.FLOAT, false, 20, 12);
-      gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
-      // Pictures of any size are drawn, as on the desktop's GL: WebGL takes
-      // sides that are not powers of two only with their edges clamped.
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-    },
-    // The shader taken into use, and its uniforms, at the first draw: either
-    // waits for the link to end, which meanwhile goes on beside the
-    // program's start (the pictures read and decoded) instead of holding
-    // it up.
-    shaderInUse: function(gl) {
-      if (!GL11.uniforms) {
-        gl.useProgram(GL11.program);
-        GL11.uniforms = { matrix: gl.getUniformLocation(GL11.program, 'matrix'),
-                          textured: gl.getUniformLocation(GL11.program, 'textured') };
-      }
-      return GL11.uniforms;
     },
     identity: function() {
       const m = new Float32Array(16);
@@ -113,10 +68,7 @@ mergeInto(LibraryManager.library, {
   },
 
   // Takes the page's context into use (shell.html makes it, unless it has
-  // already), once: as soon as this script has loaded, while the program's
-  // WebAssembly is still compiling, so that the shader's compilation in the
-  // browser's GPU process goes on beside the program's start, and the
-  // first frame finds the context and the shader made.
+  // already), once, as soon as this script has loaded.
   GreetingPrepareGL__deps: ['$GL11'],
   GreetingPrepareGL__postset: '_GreetingPrepareGL();',
   GreetingPrepareGL: function() {
@@ -233,7 +185,7 @@ mergeInto(LibraryManager.library, {
         data.set(quad[first + corner], at);
         at += 5;
       }
-    const uniforms = GL11.shaderInUse(gl);
+    const uniforms = GL11.objects.uniforms;
     gl.uniformMatrix4fv(uniforms.matrix, false, GL11.product(GL11.matrices[0], GL11.matrices[1]));
     gl.uniform1i(uniforms.textured, GL11.texturing ? 1 : 0);
     gl.bufferData(gl.ARRAY_BUFFER, data, gl.STREAM_DRAW);
