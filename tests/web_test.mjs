@@ -239,8 +239,8 @@ test('a picture the server never sends: the box after the time limit, then what 
 });
 
 // Over a slow link the page is never blank: it has the window's colour from
-// the first moment, and a progress bar of the bytes received until the
-// program starts.
+// the first moment (the canvas, black until drawn into, hidden until then),
+// and a progress bar of the bytes received until the program starts.
 test('pictures that come slowly: the window colour and a progress bar until the cube is drawn', async t => {
   // Each picture's second half comes when the test has looked at the page
   // waiting for it, however long that look takes on a busy machine.
