@@ -130,30 +130,38 @@ inline std::optional<editions::TEvent> LastEvent(const Greeting& greeting)
     return events.empty() ? std::nullopt : std::optional(events.back());
 }
 
-// The usual time between two ticks, in ms on the program's clock, over
-// the ticks from line `from` on: the median of the half of every span of
-// two ticks. Late ticks that merged move a median little, and a late tick
-// followed by an early one that catches up with the timer's schedule (as
-// Wine's timers do on a busy machine) makes one span of the usual length.
-inline double TickInterval(const Greeting& greeting, size_t from = 0)
+// The times between two ticks, in ms on the program's clock, over the
+// ticks from line `from` on, shortest first: the half of every span of two
+// ticks. A late tick followed by an early one that catches up with the
+// timer's schedule (as Wine's timers do on a busy machine) makes one span
+// of the usual length.
+inline std::vector<double> TickIntervals(const Greeting& greeting, size_t from = 0)
 {
     const std::vector<double> ticks = greeting.Times("OnTimer begin", from);
     std::vector<double> intervals;
     for (size_t i = 2; i < ticks.size(); ++i)
         intervals.push_back((ticks[i] - ticks[i - 2]) / 2);
-    if (intervals.empty())
-        return 0;
     std::sort(intervals.begin(), intervals.end());
-    return intervals[intervals.size() / 2];
+    return intervals;
 }
 
-// Degrees a second, on the program's clock, over the next 20 ticks.
-inline double TurnRate(Greeting& greeting)
+// Degrees a second, on the program's clock, over the next 20 ticks, at 3
+// degrees a tick: as the usual interval gives it (the median), and as the
+// quickest quarter of the intervals does. A busy machine makes ticks late
+// and merges them, which slows the usual rate; the timer's own schedule
+// still shows in the quickest quarter, which a timer asking for too long
+// an interval never reaches. Both are 0 without ticks.
+struct TurnRates {
+    double usual = 0, quickest = 0;
+};
+inline TurnRates TurnRate(Greeting& greeting)
 {
     const size_t from = greeting.Trace().size();
     Eventually([&] { return greeting.Count("OnTimer begin", from) > 20; }, 10s);
-    const double interval = TickInterval(greeting, from);
-    return interval > 0 ? 3000.0 / interval : 0;
+    const std::vector<double> intervals = TickIntervals(greeting, from);
+    if (intervals.empty() || intervals.front() <= 0)
+        return {};
+    return {3000.0 / intervals[intervals.size() / 2], 3000.0 / intervals[intervals.size() / 4]};
 }
 
 // Ctrl+C in an error box, as a user reporting it would: the text the

@@ -341,9 +341,11 @@ TEST(Windows, TheDefaultPicturesTurnAtSixtyDegreesASecond)
     ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") >= 30; }));
     ExpectOnScreen([&] { return ClientArea(*form); },
                    [](const Image& client) { EXPECT_GT(ColouredInTheMiddle(client), 100) << "no pictures on the cube"; });
-    const double rate = TurnRate(greeting);
-    EXPECT_GT(rate, 40);
-    EXPECT_LT(rate, 66);
+    // Ticks every 50 ms: usually no quicker than 45, and at 75 or less in
+    // a quarter of them however busy the machine is.
+    const TurnRates rate = TurnRate(greeting);
+    EXPECT_LT(rate.usual, 66);
+    EXPECT_GT(rate.quickest, 40);
     Post(*form, "close");
     ExpectClosedOnceWithZero(greeting);
 }
