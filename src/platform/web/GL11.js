@@ -18,7 +18,6 @@ mergeInto(LibraryManager.library, {
     texturing: false,   // GL_TEXTURE_2D enabled
     vertices: [],       // x, y, z, s, t of the quad being given
     texCoord: [0, 0],
-    objects: null,      // the page's makeGLObjects: the shader's uniforms
     settings: null, // a Map: what the program set, by what it set, to a call that sets it again
 
     // Takes the page's context into use, for good, with the objects the
@@ -26,11 +25,10 @@ mergeInto(LibraryManager.library, {
     start: function(gl) {
       gl.canvas.addEventListener('webglcontextlost', event => event.preventDefault()); // asks for it back
       gl.canvas.addEventListener('webglcontextrestored', () => {
-        GL11.objects = Module['glObjects'] = Module['makeGLObjects'](gl);
+        Module['makeGLObjects'](gl);
         for (const set of (GL11.settings || new Map()).values())
           set(gl);
       });
-      GL11.objects = Module['glObjects'];
       GL11.matrices = [GL11.identity(), GL11.identity()];
       GL11.gl = gl;
     },
@@ -185,7 +183,7 @@ mergeInto(LibraryManager.library, {
         data.set(quad[first + corner], at);
         at += 5;
       }
-    const uniforms = GL11.objects.uniforms;
+    const uniforms = Module['glObjects'].uniforms;
     gl.uniformMatrix4fv(uniforms.matrix, false, GL11.product(GL11.matrices[0], GL11.matrices[1]));
     gl.uniform1i(uniforms.textured, GL11.texturing ? 1 : 0);
     gl.bufferData(gl.ARRAY_BUFFER, data, gl.STREAM_DRAW);
