@@ -1,11 +1,20 @@
 // The web page's load as a first-time visitor meets it (empty cache), on a
-// local server, from the page's first request to its first frame on the
-// screen, with the six default pictures, against a floor page that makes
+// local server, from the page's first request to its first frame, with the
+// six default pictures, against a floor page that makes
 // one WebGL context and draws one textured quad; in two cases side by side:
 // a browser started for the page, and one that has been running for 3 s,
 // as a visitor's usually has (what is left is the page's own cost, without
 // the browser's start-up, its GPU process in software, under it). Also the
 // size of what the server sent, and what a compressing server would send.
+//
+// The first frame is timed twice: at the animation frame after the first
+// draw call, when the page has handed its frame on, and when the browser
+// has put it on the screen, which in a browser drawing in software can be
+// hundreds of milliseconds later. The second is the paint timing's first
+// contentful paint, which the browser stamps with the time its frame was
+// presented: neither page shows anything contentful before its first frame
+// (the floor draws before the browser first paints, and the greeting's
+// canvas is hidden until drawn into), which is checked.
 //
 //   node --experimental-websocket bench/web_bench.mjs BUILD_WEB_FOLDER [RUNS]
 import { readFileSync } from 'node:fs';
@@ -19,8 +28,8 @@ if (!folder) {
   process.exit(2);
 }
 
-// Marks the first frame: the animation frame after the first GL draw call,
-// by which time the frame that call drew has been handed to the screen.
+// Marks the first draw call, and the animation frame after it, by which
+// time the frame that call drew has been handed on to the browser.
 const firstFrameProbe = `
   (() => {
     const getContext = HTMLCanvasElement.prototype.getContext;
@@ -34,7 +43,7 @@ const firstFrameProbe = `
           const draw = context[name].bind(context);
           context[name] = (...a) => {
             if (!window.__greetingDrawn) {
-              window.__greetingDrawn = true;
+              window.__greetingDrawn = performance.now();
               requestAnimationFrame(() => { window.__greetingFirstFrame = performance.now(); });
             }
             return draw(...a);
@@ -50,7 +59,8 @@ const floorPage = readFileSync(new URL('./web_floor.html', import.meta.url));
 const files = pageFiles(folder, { '/floor.html': floorPage });
 
 // First request to first frame of `page` in a fresh browser (running for
-// 3 s first when `started`), and the time its WebGL context took to make.
+// 3 s first when `started`), handed on and presented, and the time its
+// WebGL context took to make.
 async function firstFrame(page, started) {
   const server = await startServer(files);
   const browser = await startBrowser();
@@ -61,10 +71,16 @@ async function firstFrame(page, started) {
     await browser.open(`${server.origin}/${page}`);
     // From the page's first request, not the navigation's start, which a
     // fresh browser may take its time over.
+    const sinceRequest = time => `${time} - performance.getEntriesByType('navigation')[0].requestStart`;
     const time = await eventually(() => browser.evaluate(
-      `window.__greetingFirstFrame && window.__greetingFirstFrame - performance.getEntriesByType('navigation')[0].requestStart`),
-      'the first frame');
-    return { time, context: await browser.evaluate('window.__greetingContextTime'), sent: server.sent };
+      `window.__greetingFirstFrame && ${sinceRequest('window.__greetingFirstFrame')}`), 'the first frame');
+    const [presented, drawn] = await eventually(() => browser.evaluate(
+      `(() => { const paint = performance.getEntriesByName('first-contentful-paint')[0];
+                return paint && [${sinceRequest('paint.startTime')}, ${sinceRequest('window.__greetingDrawn')}]; })()`),
+      'the first frame on the screen');
+    if (presented < drawn)
+      throw new Error(`${page} showed something contentful ${(drawn - presented).toFixed(0)} ms before its first draw`);
+    return { time, presented, context: await browser.evaluate('window.__greetingContextTime'), sent: server.sent };
   } finally {
     await browser.close();
     await server.close();
@@ -76,7 +92,8 @@ const cases = [{ name: 'a browser started for the page', started: false, goal: 1
                { name: 'a browser running for 3 s', started: true, goal: 1.5 }];
 let sent;
 for (const c of cases) {
-  c.times = []; c.contexts = []; c.floorTimes = []; c.floorContexts = [];
+  c.times = []; c.presented = []; c.contexts = [];
+  c.floorTimes = []; c.floorPresented = []; c.floorContexts = [];
 }
 // The cases and the two pages in turn, run after run: what the machine
 // does meanwhile falls on all of them alike.
@@ -84,19 +101,26 @@ for (let run = 0; run < runs; ++run)
   for (const c of cases) {
     const greeting = await firstFrame('greeting.html', c.started);
     c.times.push(greeting.time);
+    c.presented.push(greeting.presented);
     c.contexts.push(greeting.context);
     sent = greeting.sent;
     const floorRun = await firstFrame('floor.html', c.started);
     c.floorTimes.push(floorRun.time);
+    c.floorPresented.push(floorRun.presented);
     c.floorContexts.push(floorRun.context);
   }
-console.log(`first request to first frame, first visit, median of ${runs} (ms): page / floor page, and of this the WebGL context`);
-for (const c of cases) {
-  const ratio = medianOf(c.times) / medianOf(c.floorTimes);
-  console.log(`  ${c.name.padEnd(32)} ${medianOf(c.times).toFixed(0).padStart(5)} / ${medianOf(c.floorTimes).toFixed(0).padStart(4)}` +
-              `  (contexts ${medianOf(c.contexts).toFixed(0)} / ${medianOf(c.floorContexts).toFixed(0)})` +
+const report = (c, what, times, floorTimes, extra = '') => {
+  const ratio = medianOf(times) / medianOf(floorTimes);
+  console.log(`  ${c.name.padEnd(32)} ${what.padEnd(10)} ${medianOf(times).toFixed(0).padStart(5)} / ${medianOf(floorTimes).toFixed(0).padStart(4)}` +
               `  ratio ${ratio.toFixed(2)} (goal: at most ${c.goal}) ${ratio <= c.goal ? 'met' : 'NOT MET'}` +
-              `  [page ${Math.min(...c.times).toFixed(0)}-${Math.max(...c.times).toFixed(0)}]`);
+              `  [page ${Math.min(...times).toFixed(0)}-${Math.max(...times).toFixed(0)}]${extra}`);
+};
+console.log(`first request to first frame, first visit, median of ${runs} (ms): page / floor page;` +
+            ' handed on (the animation frame after the first draw) and presented (on the screen)');
+for (const c of cases) {
+  report(c, 'handed on', c.times, c.floorTimes,
+         `  (WebGL contexts ${medianOf(c.contexts).toFixed(0)} / ${medianOf(c.floorContexts).toFixed(0)})`);
+  report(c, 'presented', c.presented, c.floorPresented);
 }
 const compressed = sent.paths.map(path => files(path)).filter(Boolean).reduce((sum, body) => sum + gzipSync(body, { level: 9 }).length, 0);
 console.log(`web page: ${sent.requests} requests, ${(sent.bytes / 1024).toFixed(0)} KiB sent` +
