@@ -14,8 +14,9 @@ namespace {
 constexpr const char* Canvas = "#canvas";
 
 EM_JS(bool, IsColour, (const char* value), { return CSS.supports('color', UTF8ToString(value)); });
-// The page's icon, asked for only once the first frame is drawn: nothing
-// before it waits for it.
+// The page's icon. The page names it from its first moment, as the same
+// description does (shell.html), so this changes nothing there; it is set
+// after the first frame, so that a page without it asks for it only then.
 EM_JS(void, SetPageIcon, (const char* file), {
     const link = document.querySelector('link[rel=icon]') || document.head.appendChild(document.createElement('link'));
     link.rel = 'icon';

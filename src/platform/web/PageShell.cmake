@@ -1,6 +1,8 @@
-# Writes the page's shell (OUT) from shell.html (TEMPLATE) with what a link
-# preview shows: the window's caption from its description (FORM) as the
-# title, a description, and the still PREVIEW of PREVIEW_WIDTH x
+# Writes the page's shell (OUT) from shell.html (TEMPLATE) with the page's
+# title and icon as the window's description (FORM) names them (its caption,
+# and its icon as the PNG of that name beside the page), and what a link
+# preview shows: the caption as the title, a description, and the still
+# PREVIEW of PREVIEW_WIDTH x
 # PREVIEW_HEIGHT pixels beside the page, at an absolute address when the
 # page's own is known (WEB_URL), as previews want, relative otherwise.
 # PROGRAM is the page's program (PROGRAM.wasm), and START_FILES (a list)
@@ -20,6 +22,9 @@ string(STRIP "${caption}" caption)
 if(caption STREQUAL "")
   message(FATAL_ERROR "${FORM} names no Caption")
 endif()
+file(STRINGS "${FORM}" icon_line REGEX "^[ \t]*Icon[ \t]*=" ENCODING UTF-8 LIMIT_COUNT 1)
+string(REGEX REPLACE "^[ \t]*Icon[ \t]*=[ \t]*" "" icon "${icon_line}")
+string(STRIP "${icon}" icon)
 
 # Text inside an attribute: & < > " as HTML has them.
 function(html_attribute text out)
@@ -49,7 +54,14 @@ if(DEFINED WEB_URL AND NOT WEB_URL STREQUAL "")
   set(page_url "${WEB_URL}")
 endif()
 
-html_attribute("${caption}" GREETING_PREVIEW_TITLE)
+html_attribute("${caption}" GREETING_CAPTION)
+# No icon named, none asked for (a page's browser would ask for /favicon.ico).
+if(icon STREQUAL "")
+  set(GREETING_ICON_TAG "<link rel=\"icon\" href=\"data:,\">")
+else()
+  html_attribute("${icon}.png" icon_file)
+  set(GREETING_ICON_TAG "<link rel=\"icon\" type=\"image/png\" href=\"${icon_file}\">")
+endif()
 html_attribute("${image}" GREETING_PREVIEW_IMAGE)
 html_attribute("New Year greeting: a turning cube with six pictures." GREETING_PREVIEW_DESCRIPTION)
 set(GREETING_PREVIEW_WIDTH ${PREVIEW_WIDTH})
