@@ -290,9 +290,11 @@ test('on a phone: device pixels, a context lost and given back, turned sideways'
   const phone = { width: 390, height: 844, deviceScaleFactor: 3 };
   const errors = 'window.pageErrors = []; addEventListener("error", e => pageErrors.push(e.message));' +
                  'addEventListener("unhandledrejection", e => pageErrors.push(String(e.reason)));';
-  // The context is lost right after the first frame's draw, by the page
-  // itself: a test's call from outside might come only after the 30 ticks
-  // on a busy machine.
+  // The context is lost as soon as the first frame is on the screen (the
+  // browser's first contentful paint, the canvas being hidden until drawn
+  // into), by the page itself: a test's call from outside might come only
+  // after the 30 ticks on a busy machine. A context lost before its canvas
+  // was ever shown is shown by Chromium as a sad face of its own.
   const loseAtFirstDraw = `(() => {
     const getContext = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (...args) {
@@ -304,10 +306,13 @@ test('on a phone: device pixels, a context lost and given back, turned sideways'
           draw(...a);
           if (!window.lost) {
             window.lost = true;
-            setTimeout(() => {
+            const loseOnceShown = () => {
+              if (!performance.getEntriesByName('first-contentful-paint').length)
+                return setTimeout(loseOnceShown, 5);
               lose.loseContext();
               window.traceAtLoss = Module.probeTrace || '';
-            });
+            };
+            setTimeout(loseOnceShown);
           }
         };
       }
