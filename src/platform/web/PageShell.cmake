@@ -16,15 +16,19 @@ foreach(input TEMPLATE FORM OUT PROGRAM PREVIEW PREVIEW_WIDTH PREVIEW_HEIGHT)
   endif()
 endforeach()
 
-file(STRINGS "${FORM}" caption_line REGEX "^[ \t]*Caption[ \t]*=" ENCODING UTF-8 LIMIT_COUNT 1)
-string(REGEX REPLACE "^[ \t]*Caption[ \t]*=[ \t]*" "" caption "${caption_line}")
-string(STRIP "${caption}" caption)
+# The value of the window's first `name = value` line, "" without one.
+function(form_property name out)
+  file(STRINGS "${FORM}" line REGEX "^[ \t]*${name}[ \t]*=" ENCODING UTF-8 LIMIT_COUNT 1)
+  string(REGEX REPLACE "^[ \t]*${name}[ \t]*=[ \t]*" "" value "${line}")
+  string(STRIP "${value}" value)
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+form_property(Caption caption)
 if(caption STREQUAL "")
   message(FATAL_ERROR "${FORM} names no Caption")
 endif()
-file(STRINGS "${FORM}" icon_line REGEX "^[ \t]*Icon[ \t]*=" ENCODING UTF-8 LIMIT_COUNT 1)
-string(REGEX REPLACE "^[ \t]*Icon[ \t]*=[ \t]*" "" icon "${icon_line}")
-string(STRIP "${icon}" icon)
+form_property(Icon icon)
 
 # Text inside an attribute: & < > " as HTML has them.
 function(html_attribute text out)
