@@ -378,6 +378,43 @@ test('on a phone: device pixels, a context lost and given back, turned sideways'
   expectBox(boxOf(sideways, pixel => !isSky(pixel)), face5At90(sideways), 'face 5 sideways');
 });
 
+// The layer's GL keeps each picture it was given in a texture of its own,
+// and given the same picture again binds that texture instead of uploading
+// it: what is drawn must still be what was given last, changed in place or
+// not, with the program's texture settings.
+test('the layer\'s GL: a picture given again is drawn as it is now, with the filters the program set', async t => {
+  const { browser, afterTicks } = await openGreeting(t, { query: '&GREETING_PROBE_STOP_TICKS=0' });
+  await afterTicks(0);
+  const given = await browser.evaluate(`(() => {
+    const gl = GL11.gl, at = _malloc(12);
+    // The texture now bound, read back through a framebuffer: its first pixel and min filter.
+    const bound = () => {
+      const texture = gl.getParameter(gl.TEXTURE_BINDING_2D), frame = gl.createFramebuffer(), pixel = new Uint8Array(4);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, frame);
+      gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      gl.deleteFramebuffer(frame);
+      return [...pixel.slice(0, 3), gl.getTexParameter(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER) === gl.NEAREST ? 'nearest' : 'other'];
+    };
+    const give = (colour, width = 2) => {
+      for (let i = 0; i < 4; ++i)
+        HEAPU8.set(colour, at + 3 * i);
+      _glTexImage2D(gl.TEXTURE_2D, 0, gl.RGB, width, width, 0, gl.RGB, gl.UNSIGNED_BYTE, at);
+      return bound();
+    };
+    return [give([200, 0, 0]), give([200, 0, 0]), give([0, 200, 0]), give([0, 200, 0], 0), give([0, 200, 0]), give([0, 0, 200])];
+  })()`);
+  assert.deepEqual(given, [
+    [200, 0, 0, 'nearest'],   // the first time
+    [200, 0, 0, 'nearest'],   // the same again
+    [0, 200, 0, 'nearest'],   // changed in place
+    [255, 255, 255, 'nearest'], // no pixels: white
+    [0, 200, 0, 'nearest'],   // the one before, again
+    [0, 0, 200, 'nearest'],   // changed again
+  ]);
+});
+
 // Hidden and shown again: another tab comes to the front, the browser
 // freezes the hidden page (its timers and frames stop, as with the screen
 // off), and the page's tab comes back; it goes on turning and drawing.

@@ -10,6 +10,15 @@
 // and when it is restored has the page make the objects again, and puts
 // back every setting the program made, which GL 1.1 programs set once and
 // keep.
+//
+// GL 1.1 has the one texture, so the program gives each face's picture
+// again at every paint. A browser drawing in software spends its GPU
+// process's time on every upload (six photos of 1024 x 768 took it most of
+// a core), so a picture given again unchanged is drawn from the texture it
+// was uploaded into the first time. Each such texture keeps a copy of its
+// pixels to tell an unchanged picture from a changed one; the copies are
+// kept up to a limit, and a picture beyond it is uploaded each time, into
+// the one texture.
 mergeInto(LibraryManager.library, {
   $GL11: {
     gl: null,
@@ -19,12 +28,16 @@ mergeInto(LibraryManager.library, {
     vertices: [],       // x, y, z, s, t of the quad being given
     texCoord: [0, 0],
     settings: null, // a Map: what the program set, by what it set, to a call that sets it again
+    pictures: null,      // a Map: the uploaded pictures, by where they are and their form, to { texture, pixels }
+    picturesBytes: 0,    // of the copies kept in `pictures`
+    picturesLimit: 48 << 20, // six pictures of 1920 x 1080
 
     // Takes the page's context into use, for good, with the objects the
     // page made with it (shell.html), and the answer to its loss.
     start: function(gl) {
       gl.canvas.addEventListener('webglcontextlost', event => event.preventDefault()); // asks for it back
       gl.canvas.addEventListener('webglcontextrestored', () => {
+        GL11.forgetPictures(null); // their textures went with the context
         Module['makeGLObjects'](gl);
         for (const set of (GL11.settings || new Map()).values())
           set(gl);
@@ -61,6 +74,34 @@ mergeInto(LibraryManager.library, {
       else
         GL11.set('enable ' + capability, gl => on ? gl.enable(capability) : gl.disable(capability));
     },
+    // The uploaded pictures are forgotten, their textures deleted with
+    // `gl` (null when they went with a lost context), and the one texture
+    // is bound again.
+    forgetPictures: function(gl) {
+      if (gl) {
+        for (const picture of (GL11.pictures || new Map()).values())
+          gl.deleteTexture(picture.texture);
+        gl.bindTexture(gl.TEXTURE_2D, Module['glObjects'].texture);
+      }
+      GL11.pictures = new Map();
+      GL11.picturesBytes = 0;
+    },
+    // Whether two byte arrays of the same length hold the same bytes.
+    same: function(a, b) {
+      let at = 0;
+      if (a.byteOffset % 4 === 0 && b.byteOffset % 4 === 0) {
+        const words = a.length >> 2;
+        const a32 = new Uint32Array(a.buffer, a.byteOffset, words), b32 = new Uint32Array(b.buffer, b.byteOffset, words);
+        for (; at < words; ++at)
+          if (a32[at] !== b32[at])
+            return false;
+        at = words << 2;
+      }
+      for (; at < a.length; ++at)
+        if (a[at] !== b[at])
+          return false;
+      return true;
+    },
     // The current matrix multiplied on the right by `by`, as GL 1.1 does.
     multiply: function(by) { GL11.matrices[GL11.current] = GL11.product(GL11.matrices[GL11.current], by); },
   },
@@ -91,9 +132,17 @@ mergeInto(LibraryManager.library, {
   glClear__deps: ['$GL11'],
   glClear: function(mask) { if (GL11.gl) GL11.gl.clear(mask); },
   glPixelStorei__deps: ['$GL11'],
-  glPixelStorei: function(name, value) { GL11.set('pixelStorei ' + name, gl => gl.pixelStorei(name, value)); },
+  // Both change what a picture's upload makes, so the pictures uploaded
+  // before are uploaded again.
+  glPixelStorei: function(name, value) {
+    if (GL11.gl)
+      GL11.forgetPictures(GL11.gl);
+    GL11.set('pixelStorei ' + name, gl => gl.pixelStorei(name, value));
+  },
   glTexParameteri__deps: ['$GL11'],
   glTexParameteri: function(target, name, value) {
+    if (GL11.gl)
+      GL11.forgetPictures(GL11.gl);
     GL11.set('texParameteri ' + target + ' ' + name, gl => gl.texParameteri(target, name, value));
   },
   glFlush__deps: ['$GL11'],
@@ -122,12 +171,33 @@ mergeInto(LibraryManager.library, {
     if (!gl)
       return;
     if (width === 0 || height === 0 || !pixels) {
+      gl.bindTexture(gl.TEXTURE_2D, Module['glObjects'].texture);
       gl.texImage2D(target, level, gl.RGBA, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array([255, 255, 255, 255]));
       return;
     }
     const channels = format === gl.RGBA ? 4 : 3;
-    gl.texImage2D(target, level, internalFormat, width, height, border, format, type,
-                  HEAPU8.subarray(pixels, pixels + width * height * channels));
+    const bytes = HEAPU8.subarray(pixels, pixels + width * height * channels);
+    const key = [pixels, width, height, level, internalFormat, format, type].join(' ');
+    const pictures = GL11.pictures || (GL11.pictures = new Map());
+    let picture = pictures.get(key);
+    if (picture && GL11.same(picture.pixels, bytes)) {
+      gl.bindTexture(gl.TEXTURE_2D, picture.texture);
+      return;
+    }
+    if (!picture && GL11.picturesBytes + bytes.length <= GL11.picturesLimit) {
+      // A texture of its own, set as the one texture is (GL 1.1 has no other).
+      picture = { texture: Module['makeTexture'](gl), pixels: new Uint8Array(bytes.length) };
+      (GL11.settings || new Map()).forEach((set, setting) => {
+        if (setting.startsWith('texParameteri '))
+          set(gl);
+      });
+      pictures.set(key, picture);
+      GL11.picturesBytes += bytes.length;
+    }
+    gl.bindTexture(gl.TEXTURE_2D, picture ? picture.texture : Module['glObjects'].texture);
+    gl.texImage2D(target, level, internalFormat, width, height, border, format, type, bytes);
+    if (picture)
+      picture.pixels.set(bytes);
   },
 
   glMatrixMode__deps: ['$GL11'],
