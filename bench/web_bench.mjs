@@ -16,10 +16,14 @@
 // (the floor draws before the browser first paints, and the greeting's
 // canvas is hidden until drawn into), which is checked.
 //
+// And what the page costs while it turns: the browser's processor time
+// (all its processes) over 5 s, from a second after the first frame, with
+// the default pictures and with six photos of 1024 x 768.
+//
 //   node --experimental-websocket bench/web_bench.mjs BUILD_WEB_FOLDER [RUNS]
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
-import { eventually, pageFiles, startBrowser, startServer } from '../tests/web_support.mjs';
+import { bmp24, eventually, pageFiles, startBrowser, startServer } from '../tests/web_support.mjs';
 
 const [folder, runsArgument] = process.argv.slice(2);
 const runs = Number(runsArgument || 7);
@@ -127,3 +131,47 @@ console.log(`web page: ${sent.requests} requests, ${(sent.bytes / 1024).toFixed(
             ` (${(compressed / 1024).toFixed(0)} KiB with gzip): ${sent.paths.join(' ')}`);
 for (const path of ['/greeting.html', '/greeting.js', '/greeting.wasm'])
   console.log(`  ${path}: ${(files(path).length / 1024).toFixed(0)} KiB, ${(gzipSync(files(path), { level: 9 }).length / 1024).toFixed(0)} KiB with gzip`);
+
+// The processor time, in ms, of every process in `group` so far.
+const clockTicksPerSecond = 100; // Linux's USER_HZ
+function processorTime(group) {
+  let ticks = 0;
+  for (const pid of readdirSync('/proc').filter(name => /^[0-9]+$/.test(name))) {
+    let stat;
+    try { stat = readFileSync(`/proc/${pid}/stat`, 'utf8'); } catch { continue; } // ended meanwhile
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' '); // from the state on
+    if (Number(fields[2]) === group)
+      ticks += Number(fields[11]) + Number(fields[12]); // user and system time
+  }
+  return ticks * 1000 / clockTicksPerSecond;
+}
+
+async function turningCost(pictures) {
+  const server = await startServer(pageFiles(folder, pictures));
+  const browser = await startBrowser();
+  try {
+    await browser.page('Page.addScriptToEvaluateOnNewDocument', { source: firstFrameProbe });
+    await browser.open(`${server.origin}/greeting.html`);
+    await eventually(() => browser.evaluate('window.__greetingFirstFrame'), 'the first frame');
+    await new Promise(resolve => setTimeout(resolve, 1000));
+    const [before, since] = [processorTime(browser.processGroup), performance.now()];
+    await new Promise(resolve => setTimeout(resolve, 5000));
+    return (processorTime(browser.processGroup) - before) / ((performance.now() - since) / 1000);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+const photo = face => bmp24(1024, 768, (x, y) => [(x * face + y) & 255, (x >> 2) + 40 * face & 255, (y >> 2) + 37 * face & 255]);
+const turningCases = [{ name: 'the default pictures', pictures: {} },
+                      { name: 'six photos of 1024 x 768',
+                        pictures: Object.fromEntries([1, 2, 3, 4, 5, 6].map(face => [`/images/${face}.bmp`, photo(face)])) }];
+const turningRuns = Math.max(3, Math.ceil(runs / 5));
+console.log(`while the page turns: the browser's processor time per second (all its processes), median of ${turningRuns}`);
+for (const c of turningCases) {
+  const costs = [];
+  for (let run = 0; run < turningRuns; ++run)
+    costs.push(await turningCost(c.pictures));
+  console.log(`  ${c.name.padEnd(32)} ${medianOf(costs).toFixed(0).padStart(5)} ms a second  [${Math.min(...costs).toFixed(0)}-${Math.max(...costs).toFixed(0)}]`);
+}

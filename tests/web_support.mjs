@@ -116,6 +116,7 @@ export async function startBrowser({ width = 380, height = 324 } = {}) {
 
   const browser = {
     page,
+    processGroup: child.pid, // the browser and every process it starts
     async open(url) {
       await page('Page.navigate', { url });
       await eventually(() => browser.evaluate(`location.href === ${JSON.stringify(url)} && document.readyState === 'complete'`),
