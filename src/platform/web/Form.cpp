@@ -24,9 +24,11 @@ EM_JS(void, SetPageIcon, (const char* file), {
     link.href = UTF8ToString(file);
 });
 
-// The canvas is the window's picture to assistive technology, named by
-// its caption.
-EM_JS(void, SetCanvasName, (const char* caption), {
+// The page's title and the canvas's name are the caption: the canvas is
+// the window's picture to assistive technology. (Emscripten's own title
+// call would bring its whole browser runtime into the page's script.)
+EM_JS(void, SetPageCaption, (const char* caption), {
+    document.title = UTF8ToString(caption);
     document.querySelector('#canvas').setAttribute('aria-label', UTF8ToString(caption));
 });
 
@@ -46,8 +48,7 @@ public:
 
     void SetCaption(const std::string& caption) override
     {
-        emscripten_set_window_title(caption.c_str());
-        SetCanvasName(caption.c_str());
+        SetPageCaption(caption.c_str());
     }
     void SetColour(const std::string& colour) override
     {
