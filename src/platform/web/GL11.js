@@ -28,7 +28,7 @@ mergeInto(LibraryManager.library, {
     vertices: [],       // x, y, z, s, t of the quad being given
     texCoord: [0, 0],
     settings: null, // a Map: what the program set, by what it set, to a call that sets it again
-    pictures: null,      // a Map: the uploaded pictures, by where they are and their form, to { texture, pixels }
+    pictures: null,      // a Map, once there is a context: the uploaded pictures, by where they are and their form, to { texture, pixels }
     picturesBytes: 0,    // of the copies kept in `pictures`
     picturesLimit: 48 << 20, // six pictures of 1920 x 1080
 
@@ -43,6 +43,7 @@ mergeInto(LibraryManager.library, {
           set(gl);
       });
       GL11.matrices = [GL11.identity(), GL11.identity()];
+      GL11.pictures = new Map();
       GL11.gl = gl;
     },
     // A setting of the program's, made now and kept to be made again.
@@ -75,11 +76,11 @@ mergeInto(LibraryManager.library, {
         GL11.set('enable ' + capability, gl => on ? gl.enable(capability) : gl.disable(capability));
     },
     // The uploaded pictures are forgotten, their textures deleted with
-    // `gl` (null when they went with a lost context), and the one texture
-    // is bound again.
+    // `gl` (null without a context, or when they went with a lost one),
+    // and the one texture is bound again.
     forgetPictures: function(gl) {
       if (gl) {
-        for (const picture of (GL11.pictures || new Map()).values())
+        for (const picture of GL11.pictures.values())
           gl.deleteTexture(picture.texture);
         gl.bindTexture(gl.TEXTURE_2D, Module['glObjects'].texture);
       }
@@ -135,14 +136,12 @@ mergeInto(LibraryManager.library, {
   // Both change what a picture's upload makes, so the pictures uploaded
   // before are uploaded again.
   glPixelStorei: function(name, value) {
-    if (GL11.gl)
-      GL11.forgetPictures(GL11.gl);
+    GL11.forgetPictures(GL11.gl);
     GL11.set('pixelStorei ' + name, gl => gl.pixelStorei(name, value));
   },
   glTexParameteri__deps: ['$GL11'],
   glTexParameteri: function(target, name, value) {
-    if (GL11.gl)
-      GL11.forgetPictures(GL11.gl);
+    GL11.forgetPictures(GL11.gl);
     GL11.set('texParameteri ' + target + ' ' + name, gl => gl.texParameteri(target, name, value));
   },
   glFlush__deps: ['$GL11'],
@@ -178,8 +177,7 @@ mergeInto(LibraryManager.library, {
     const channels = format === gl.RGBA ? 4 : 3;
     const bytes = HEAPU8.subarray(pixels, pixels + width * height * channels);
     const key = [pixels, width, height, level, internalFormat, format, type].join(' ');
-    const pictures = GL11.pictures || (GL11.pictures = new Map());
-    let picture = pictures.get(key);
+    let picture = GL11.pictures.get(key);
     if (picture && GL11.same(picture.pixels, bytes)) {
       gl.bindTexture(gl.TEXTURE_2D, picture.texture);
       return;
@@ -191,7 +189,7 @@ mergeInto(LibraryManager.library, {
         if (setting.startsWith('texParameteri '))
           set(gl);
       });
-      pictures.set(key, picture);
+      GL11.pictures.set(key, picture);
       GL11.picturesBytes += bytes.length;
     }
     gl.bindTexture(gl.TEXTURE_2D, picture ? picture.texture : Module['glObjects'].texture);
