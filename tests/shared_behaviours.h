@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
+#include <string>
 
 namespace editions {
 
@@ -35,13 +37,26 @@ inline bool ShownAndTurning(const TEdition& edition, TRun& run)
            Within(edition.Deadline(), [&] { return Painted(run, 3); });
 }
 
+// What a close left behind when the program did not end: whether the close
+// reached it (its window, its destroy handler) or its end stopped half-way.
+inline std::string WhatTheCloseLeft(TRun& run)
+{
+    const std::vector<TEvent> events = run.Events();
+    std::ostringstream left;
+    left << "the window is " << (run.WindowShown() ? "still shown" : "gone") << ", OnDestroy began "
+         << CountOf(events, "OnDestroy", false) << " and ended " << CountOf(events, "OnDestroy", true)
+         << " times, the last event traced: "
+         << (events.empty() ? "none" : events.back().Name + (events.back().End ? " end" : " begin"));
+    return left.str();
+}
+
 inline void ExpectClosedOnceWithZero(TEdition& edition, TRun& run)
 {
     if (!edition.Ends())
         return;
     run.Close();
     const std::optional<int> exitCode = run.ExitCode();
-    ASSERT_TRUE(exitCode.has_value()) << "still running after the close";
+    ASSERT_TRUE(exitCode.has_value()) << "still running after the close: " << WhatTheCloseLeft(run);
     EXPECT_EQ(*exitCode, 0);
     const std::vector<TEvent> events = run.Events();
     EXPECT_EQ(CountOf(events, "OnDestroy", false), 1u);

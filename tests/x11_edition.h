@@ -5,6 +5,8 @@
 #include "edition.h"
 #include "greeting_run.h"
 
+#include <iostream>
+
 namespace desktop {
 
 class X11Run : public editions::TRun {
@@ -25,7 +27,11 @@ public:
     void Restore() override { display.Run({"xdotool", "windowactivate", Window()}); }
     void Close() override
     {
-        display.Run({"xdotool", "windowactivate", "--sync", Window(), "key", "--clearmodifiers", "alt+F4"});
+        const CommandResult pressed =
+            display.Run({"xdotool", "windowactivate", "--sync", Window(), "key", "--clearmodifiers", "alt+F4"});
+        if (pressed.exitCode != 0)
+            std::cerr << "xdotool could not press Alt+F4 (exit code " << pressed.exitCode << "): " << pressed.output
+                      << pressed.errors << "\n";
     }
     bool BoxShown(const std::string& caption) override
     {
