@@ -14,7 +14,10 @@
 // contentful paint, which the browser stamps with the time its frame was
 // presented: neither page shows anything contentful before its first frame
 // (the floor draws before the browser first paints, and the greeting's
-// canvas is hidden until drawn into), which is checked.
+// canvas is hidden until drawn into), which is checked. And where the time
+// goes: when each page's context was made and it first drew, and when the
+// browser's first frame of it reached the screen (the paint timing's first
+// paint: for the greeting, its colour before its own frame).
 //
 // And what the page costs while it turns: the browser's processor time
 // (all its processes) over 5 s, from a second after the first frame, with
@@ -43,6 +46,7 @@ const firstFrameProbe = `
       window.__greetingContextTime = (window.__greetingContextTime || 0) + performance.now() - asked;
       if (context && !context.__greetingTimed && /webgl/.test(args[0])) {
         context.__greetingTimed = true;
+        window.__greetingContextMade = performance.now();
         for (const name of ['drawArrays', 'drawElements']) {
           const draw = context[name].bind(context);
           context[name] = (...a) => {
@@ -78,13 +82,16 @@ async function firstFrame(page, started) {
     const sinceRequest = time => `${time} - performance.getEntriesByType('navigation')[0].requestStart`;
     const time = await eventually(() => browser.evaluate(
       `window.__greetingFirstFrame && ${sinceRequest('window.__greetingFirstFrame')}`), 'the first frame');
-    const [presented, drawn] = await eventually(() => browser.evaluate(
+    const [presented, drawn, made, firstShown] = await eventually(() => browser.evaluate(
       `(() => { const paint = performance.getEntriesByName('first-contentful-paint')[0];
-                return paint && [${sinceRequest('paint.startTime')}, ${sinceRequest('window.__greetingDrawn')}]; })()`),
+                const first = performance.getEntriesByName('first-paint')[0] || paint;
+                return paint && [${sinceRequest('paint.startTime')}, ${sinceRequest('window.__greetingDrawn')},
+                                 ${sinceRequest('window.__greetingContextMade')}, ${sinceRequest('first.startTime')}]; })()`),
       'the first frame on the screen');
     if (presented < drawn)
       throw new Error(`${page} showed something contentful ${(drawn - presented).toFixed(0)} ms before its first draw`);
-    return { time, presented, context: await browser.evaluate('window.__greetingContextTime'), sent: server.sent };
+    return { time, presented, context: await browser.evaluate('window.__greetingContextTime'), sent: server.sent,
+             steps: { made, drawn, firstShown } };
   } finally {
     await browser.close();
     await server.close();
@@ -96,8 +103,8 @@ const cases = [{ name: 'a browser started for the page', started: false, goal: 1
                { name: 'a browser running for 3 s', started: true, goal: 1.5 }];
 let sent;
 for (const c of cases) {
-  c.times = []; c.presented = []; c.contexts = [];
-  c.floorTimes = []; c.floorPresented = []; c.floorContexts = [];
+  c.times = []; c.presented = []; c.contexts = []; c.steps = [];
+  c.floorTimes = []; c.floorPresented = []; c.floorContexts = []; c.floorSteps = [];
 }
 // The cases and the two pages in turn, run after run: what the machine
 // does meanwhile falls on all of them alike.
@@ -107,11 +114,13 @@ for (let run = 0; run < runs; ++run)
     c.times.push(greeting.time);
     c.presented.push(greeting.presented);
     c.contexts.push(greeting.context);
+    c.steps.push(greeting.steps);
     sent = greeting.sent;
     const floorRun = await firstFrame('floor.html', c.started);
     c.floorTimes.push(floorRun.time);
     c.floorPresented.push(floorRun.presented);
     c.floorContexts.push(floorRun.context);
+    c.floorSteps.push(floorRun.steps);
   }
 const report = (c, what, times, floorTimes, extra = '') => {
   const ratio = medianOf(times) / medianOf(floorTimes);
@@ -125,6 +134,13 @@ for (const c of cases) {
   report(c, 'handed on', c.times, c.floorTimes,
          `  (WebGL contexts ${medianOf(c.contexts).toFixed(0)} / ${medianOf(c.floorContexts).toFixed(0)})`);
   report(c, 'presented', c.presented, c.floorPresented);
+  // Where the time goes: the floor draws before the browser's first frame
+  // of the page and is in it; a page that draws later shows that frame
+  // (its colour) first, and its own comes with a later one.
+  const step = (steps, name) => medianOf(steps.map(s => s[name])).toFixed(0);
+  console.log(`  ${''.padEnd(32)} the steps (page / floor): context made ${step(c.steps, 'made')} / ${step(c.floorSteps, 'made')},` +
+              ` first draw ${step(c.steps, 'drawn')} / ${step(c.floorSteps, 'drawn')},` +
+              ` the browser's first frame of the page on the screen ${step(c.steps, 'firstShown')} / ${step(c.floorSteps, 'firstShown')}`);
 }
 const compressed = sent.paths.map(path => files(path)).filter(Boolean).reduce((sum, body) => sum + gzipSync(body, { level: 9 }).length, 0);
 console.log(`web page: ${sent.requests} requests, ${(sent.bytes / 1024).toFixed(0)} KiB sent` +
