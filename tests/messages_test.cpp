@@ -3,7 +3,29 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
+#include <string>
+#include <typeinfo>
+
+struct EGlobalError : std::runtime_error {
+    using runtime_error::runtime_error;
+};
+namespace outer {
+struct Holder {
+    struct ENestedError : std::runtime_error {
+        using runtime_error::runtime_error;
+    };
+};
+} // namespace outer
+namespace {
+struct EHiddenError : std::runtime_error {
+    using runtime_error::runtime_error;
+};
+template <int N> struct ETemplatedError : std::runtime_error {
+    using runtime_error::runtime_error;
+};
+} // namespace
 
 TEST(ErrorBoxText, AddsAFullStopOnlyAfterBytesAboveTheFullStop)
 {
@@ -33,4 +55,21 @@ TEST(ApplicationErrorText, NamesTheClassAndTheModuleWithAFullStopThenTheMessage)
                                    "greeting.exe"),
               "Exception std::runtime_error in module greeting.exe.\n"
               "Error reading Timer1.OnTimer: Not enough timers available.");
+}
+
+TEST(ApplicationErrorText, NamesTheClassAsWrittenWhereverItIsDeclared)
+{
+    const std::string templated = typeid(ETemplatedError<3>).name();
+    const struct {
+        std::string text, className;
+    } cases[] = {
+        {ApplicationErrorText(EGlobalError("m"), "g"), "EGlobalError"},
+        {ApplicationErrorText(outer::Holder::ENestedError("m"), "g"), "outer::Holder::ENestedError"},
+        {ApplicationErrorText(EHiddenError("m"), "g"), "(anonymous namespace)::EHiddenError"},
+        {ApplicationErrorText(std::bad_alloc(), "g"), "std::bad_alloc"},
+        // A form the class names here never take: as the compiler names it.
+        {ApplicationErrorText(ETemplatedError<3>("m"), "g"), templated},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text.substr(0, c.text.find('\n')), "Exception " + c.className + " in module g.");
 }
