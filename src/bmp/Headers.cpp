@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <bit>
-
-#include <cstdio>
 #include <string>
 
 namespace bmp {
@@ -32,10 +30,13 @@ constexpr std::size_t FieldBytes = 4;
 constexpr std::size_t ImageSizeAndResolutionBytes = 3 * FieldBytes;
 constexpr std::size_t MasksOffset = 40 - FieldBytes;
 
+// "0x00F0F000", written out by hand: the C library's formatting would bring
+// its printf, 6 KiB, into the web page's WebAssembly.
 std::string Hex(std::uint32_t value)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", value);
+    std::string text = "0x00000000";
+    for (std::size_t digit = text.size() - 1; value != 0; --digit, value >>= 4)
+        text[digit] = "0123456789ABCDEF"[value & 0xF];
     return text;
 }
 

@@ -130,7 +130,7 @@ int RunApplication(int argc, char* argv[], void (*program)())
 {
     if (const std::string problem = layer::StartProblem(); !problem.empty()) {
         const std::string name(FileNameOf(argc > 0 && argv[0] ? argv[0] : "greeting"));
-        std::fprintf(stderr, "%s: %s\n", name.c_str(), problem.c_str());
+        std::fputs((name + ": " + problem + "\n").c_str(), stderr);
         return 1;
     }
     return layer::RunWhenReady(argc, argv, program);
