@@ -31,7 +31,7 @@ constexpr std::size_t ImageSizeAndResolutionBytes = 3 * FieldBytes;
 constexpr std::size_t MasksOffset = 40 - FieldBytes;
 
 // "0x00F0F000", written out by hand: the C library's formatting would bring
-// its printf, 6 KiB, into the web page's WebAssembly.
+// its printf, 8 KiB, into the web page's WebAssembly.
 std::string Hex(std::uint32_t value)
 {
     std::string text = "0x00000000";
