@@ -1,4 +1,5 @@
-// The error box's text rule: the full stop after a message.
+// The error boxes' texts: the full stop after a message, and the class an
+// Application Error box names.
 #include "platform/ErrorTexts.h"
 
 #include <gtest/gtest.h>
