@@ -78,8 +78,14 @@ Display::Display(bool withWindowManager, const std::vector<std::string>& serverO
             exited = waitpid(managerPid, nullptr, WNOHANG) == managerPid;
             return exited || Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") != std::string::npos;
         });
-        if (!exited)
+        if (!exited) {
+            // On a server just started, the first keys pressed through
+            // xdotool now and then miss openbox's bindings: Alt+F4's F4
+            // reached the window instead, in 9 starts of 180 on a busy
+            // machine. With one key pressed first, here, none in 180.
+            Run({"xdotool", "key", "shift"});
             return;
+        }
         managerPid = -1;
     }
     if (withWindowManager) {
