@@ -34,7 +34,7 @@ stop_started() {
 cleanup() {
   stop_started
   if dpkg-query -W -f='${Status}' greeting 2>/dev/null | grep -q "ok installed"; then
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get purge -y -qq greeting >/dev/null 2>&1 || true
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=300 purge -y -qq greeting >/dev/null 2>&1 || true
   fi
   "${as_root[@]}" rm -rf "$work"
 }
@@ -59,7 +59,8 @@ for file in usr/bin/greeting usr/bin/greeting-check usr/bin/greeting-pictures us
 done
 
 echo "== Installing it with apt-get"
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${deb[0]}" >/dev/null
+# Another apt at work (the machine's own upgrades) is waited for, not failed on.
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=300 install -y -qq "${deb[0]}" >/dev/null
 installed=()
 mapfile -t installed < <(dpkg -L greeting)
 
@@ -134,7 +135,7 @@ echo "the user's photo is on the cube ($teal teal pixels)"
 
 echo "== Removing the package"
 stop_started
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get purge -y -qq greeting >/dev/null
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=300 purge -y -qq greeting >/dev/null
 if dpkg-query -W -f='${Status}' greeting 2>/dev/null | grep -q "installed"; then echo "still installed"; exit 1; fi
 for path in "${installed[@]}"; do
   [ "$path" != "/." ] || continue

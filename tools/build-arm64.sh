@@ -25,7 +25,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${as_root[@]}" apt-get update -qq
   # Multiarch keeps a library's two architectures at one version, so apt may
   # upgrade an x86-64 library or two; it must remove nothing.
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends --no-remove \
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends --no-remove \
     "${missing[@]}" >/dev/null
 fi
 # --install-only: what it needs, and nothing built.
