@@ -11,6 +11,8 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo -n true 2>/dev/null || { echo "needs root or sudo without a password"; exit 77; }
   as_root=(sudo -n)
 fi
+# shellcheck source=tools/apt.sh
+source "$(dirname "$0")/../tools/apt.sh"
 if dpkg-query -W -f='${Status}' greeting 2>/dev/null | grep -q "ok installed"; then
   echo "a greeting package is installed already; remove it first"
   exit 1
@@ -34,7 +36,7 @@ stop_started() {
 cleanup() {
   stop_started
   if dpkg-query -W -f='${Status}' greeting 2>/dev/null | grep -q "ok installed"; then
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=300 purge -y -qq greeting >/dev/null 2>&1 || true
+    apt_get purge -y -qq greeting >/dev/null 2>&1 || true
   fi
   "${as_root[@]}" rm -rf "$work"
 }
@@ -59,8 +61,7 @@ for file in usr/bin/greeting usr/bin/greeting-check usr/bin/greeting-pictures us
 done
 
 echo "== Installing it with apt-get"
-# Another apt at work (the machine's own upgrades) is waited for, not failed on.
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=300 install -y -qq "${deb[0]}" >/dev/null
+apt_get install -y -qq "${deb[0]}" >/dev/null
 installed=()
 mapfile -t installed < <(dpkg -L greeting)
 
@@ -135,7 +136,7 @@ echo "the user's photo is on the cube ($teal teal pixels)"
 
 echo "== Removing the package"
 stop_started
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=300 purge -y -qq greeting >/dev/null
+apt_get purge -y -qq greeting >/dev/null
 if dpkg-query -W -f='${Status}' greeting 2>/dev/null | grep -q "installed"; then echo "still installed"; exit 1; fi
 for path in "${installed[@]}"; do
   [ "$path" != "/." ] || continue

@@ -11,6 +11,8 @@ build="$root/build-arm64"
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+# shellcheck source=tools/apt.sh
+source "$root/tools/apt.sh"
 packages=(g++-aarch64-linux-gnu qemu-user qt6-base-dev qt6-base-dev:arm64 libgl-dev:arm64 libqt6opengl6-dev:arm64
           qt6-qpa-plugins:arm64 libgl1-mesa-dri:arm64 libglx-mesa0:arm64 libgtest-dev:arm64 dpkg-dev
           libegl-dev:arm64 libavcodec-dev:arm64 libavformat-dev:arm64 libavfilter-dev:arm64 libswscale-dev:arm64
@@ -22,10 +24,10 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   dpkg --print-foreign-architectures | grep -qx arm64 || "${as_root[@]}" dpkg --add-architecture arm64
-  "${as_root[@]}" apt-get update -qq
+  apt_get update -qq
   # Multiarch keeps a library's two architectures at one version, so apt may
   # upgrade an x86-64 library or two; it must remove nothing.
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends --no-remove \
+  apt_get install -y -qq --no-install-recommends --no-remove \
     "${missing[@]}" >/dev/null
 fi
 # --install-only: what it needs, and nothing built.

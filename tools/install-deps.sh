@@ -28,9 +28,8 @@ done
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+# shellcheck source=tools/apt.sh
+source "$(dirname "$0")/apt.sh"
 echo "Installing: ${missing[*]}"
-"${as_root[@]}" apt-get update -qq
-# Another apt at work (a fresh machine's own upgrades at its start) is waited
-# for, not failed on.
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends \
-  "${missing[@]}" >/dev/null
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
