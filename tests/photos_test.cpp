@@ -1,5 +1,6 @@
 // greeting-pictures, run on photos made here the way a phone or an editor
 // makes them.
+#include "face_picture.h"
 #include "test_support.h"
 #include "uTexture.h"
 
@@ -108,7 +109,9 @@ TEST(GreetingPictures, CutsTurnsAndWritesEachPhotoForTheFaces)
         expected += names[(face - 1) % 3] + " → out/images/" + std::to_string(face) + ".bmp, 16 x 16\n";
     EXPECT_EQ(result.output, expected); // and no progress line: no terminal
 
-    // Corners 2 pixels in from each edge, as the photo shows them.
+    // Corners 2 pixels in from each edge, as the photo shows them once the
+    // face's turn is undone (the turn itself is proven on the cube's own
+    // frames: face_turns_test).
     const std::map<std::string, std::pair<Corners, int>> seen = {
         {"camera.jpg", {upright, 40}}, // JPEG keeps colours only roughly
         {"wide.png", {{QColor(255, 255, 255), QColor(255, 127, 127), Blue, Green}, 3}},
@@ -120,6 +123,7 @@ TEST(GreetingPictures, CutsTurnsAndWritesEachPhotoForTheFaces)
         ASSERT_NO_THROW(LoadBitmapTexture((folder / "out/images" / (std::to_string(face) + ".bmp")).string(), texture));
         ASSERT_EQ(texture.Width, 16);
         ASSERT_EQ(texture.Height, 16);
+        facepicture::TurnForFace(std::span(texture.Data.data(), texture.Data.size()), 16, face);
         const auto& [corners, tolerance] = seen.at(name);
         ExpectColour(texture, 2, 2, corners.topLeft, tolerance, name + " top left");
         ExpectColour(texture, 13, 2, corners.topRight, tolerance, name + " top right");

@@ -40,7 +40,7 @@ cmake --build "$out" -j"$(nproc)"
 
 # The default pictures, made by the desktop build's picture maker, built
 # here for this machine.
-g++ -std=c++20 -O2 -I"$root/tools" "$root/tools/make_pictures.cpp" -o "$out/make-pictures"
+g++ -std=c++20 -O2 -I"$root/tools" "$root/tools/make_pictures.cpp" "$root/tools/face_picture.cpp" -o "$out/make-pictures"
 mkdir -p "$out/images"
 "$out/make-pictures" "$out/images"
 cp "$root/res/greeting-32.png" "$out/greeting.png"

@@ -14,7 +14,7 @@ bash "$root/tools/install-deps.sh" g++-mingw-w64-x86-64-posix g++-mingw-w64-i686
 # The default pictures are made by a picture maker built for this machine.
 host="$root/build-windows-host"
 mkdir -p "$host"
-g++ -std=c++20 -O2 -I"$root/tools" "$root/tools/make_pictures.cpp" -o "$host/make-pictures"
+g++ -std=c++20 -O2 -I"$root/tools" "$root/tools/make_pictures.cpp" "$root/tools/face_picture.cpp" -o "$host/make-pictures"
 
 for edition in x86_64:build-windows i686:build-windows32; do
   arch="${edition%%:*}"

@@ -4,8 +4,9 @@
 //
 // Each photo is read with Qt's image readers, turned as its EXIF orientation
 // says, cut to its largest centred square, laid on white where it is
-// transparent, scaled smoothly to N x N (default 512) and written as a 24-bit
-// BMP: FOLDER/images/1.bmp to 6.bmp, FOLDER being the user's greeting folder
+// transparent, scaled to N x N (default 512), turned or mirrored for its face
+// so that the cube shows it the right way round (face_picture.h) and written
+// as a 24-bit BMP: FOLDER/images/1.bmp to 6.bmp, FOLDER being the user's greeting folder
 // unless --into names another. Fewer than six photos fill the faces in turn.
 // The six files are written to a temporary folder beside images/, read back
 // with the greeting's own reader, and only then moved into place, so bad
@@ -15,6 +16,7 @@
 // success, 1 when a photo or the folder is refused or the preview cannot be
 // recorded, 2 for a usage error.
 #include "bmp_writer.h"
+#include "face_picture.h"
 #include "progress_line.h"
 #include "system/Console.h"
 #include "system/SystemText.h"
@@ -24,7 +26,6 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
-#include <QPainter>
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -101,12 +102,12 @@ void CatchDecoderWarnings(QtMsgType type, const QMessageLogContext& context, con
 }
 
 struct Photo {
-    std::string name; // as given
-    QImage square;    // N x N, RGB888
+    std::string name;                 // as given
+    std::vector<std::uint8_t> square; // N x N RGB, not yet turned for a face
 };
 
 // Reads and squares one photo, or says in `refusal` why it cannot.
-std::optional<QImage> SquarePhoto(const std::string& name, int size, std::string& refusal)
+std::optional<std::vector<std::uint8_t>> SquarePhoto(const std::string& name, int size, std::string& refusal)
 {
     struct stat status;
     if (stat(name.c_str(), &status) != 0) {
@@ -147,31 +148,24 @@ std::optional<QImage> SquarePhoto(const std::string& name, int size, std::string
         return std::nullopt;
     }
 
-    const int side = std::min(image.width(), image.height());
-    image = image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
-    if (image.hasAlphaChannel()) {
-        QImage onWhite(image.size(), QImage::Format_RGB32);
-        onWhite.fill(Qt::white);
-        QPainter(&onWhite).drawImage(0, 0, image);
-        image = onWhite;
-    }
-    return image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888);
-}
-
-std::vector<std::uint8_t> RgbOf(const QImage& image)
-{
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve(static_cast<size_t>(image.width()) * image.height() * 3);
+    // Straight alpha, as the face picture rule lays it on white.
+    image = image.convertToFormat(QImage::Format_RGBA8888);
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(static_cast<size_t>(image.width()) * image.height() * 4);
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = image.constScanLine(y);
-        rgb.insert(rgb.end(), line, line + image.width() * 3);
+        rgba.insert(rgba.end(), line, line + image.width() * 4);
     }
-    return rgb;
+    return facepicture::SquareOf({image.width(), image.height(), rgba.data()}, size);
 }
 
-bool WriteBmp(const fs::path& file, const QImage& square)
+// The photo's square turned for its face, so that the cube shows it the
+// right way round, as a 24-bit BMP.
+bool WriteBmp(const fs::path& file, const Photo& photo, int face, int size)
 {
-    return bmpwriter::Save(file.string(), bmpwriter::Encode(square.width(), square.height(), RgbOf(square), bmpwriter::Variant::Rgb24));
+    std::vector<std::uint8_t> rgb = photo.square;
+    facepicture::TurnForFace(rgb, size, face);
+    return bmpwriter::Save(file.string(), bmpwriter::Encode(size, size, rgb, bmpwriter::Variant::Rgb24));
 }
 
 // The temporary folder beside images/, removed unless it was emptied into
@@ -271,11 +265,12 @@ const Photo& PhotoFor(const std::vector<Photo>& photos, int face) { return photo
 
 // Writes the six pictures into the staging folder and reads each back with
 // the greeting's own reader; an exit code when one fails.
-std::optional<int> StagePictures(const fs::path& folder, const StagingFolder& staging, const std::vector<Photo>& photos)
+std::optional<int> StagePictures(const fs::path& folder, const StagingFolder& staging, const std::vector<Photo>& photos,
+                                 int size)
 {
     for (int face = 1; face <= Faces; ++face) {
         const fs::path file = staging.path / Target(folder, face).filename();
-        if (!WriteBmp(file, PhotoFor(photos, face).square))
+        if (!WriteBmp(file, PhotoFor(photos, face), face, size))
             return CannotWriteInto(folder, errno);
         TGLTexture texture;
         try {
@@ -372,7 +367,7 @@ int main(int argc, char* argv[])
     StagingFolder staging(request.folder);
     if (error || staging.path.empty())
         return CannotWriteInto(request.folder, error ? error.value() : errno);
-    if (const auto exitCode = StagePictures(request.folder, staging, *photos))
+    if (const auto exitCode = StagePictures(request.folder, staging, *photos, request.size))
         return *exitCode;
     if (const int exitCode = MoveIntoPlace(request.folder, staging, *photos, request.size))
         return exitCode;

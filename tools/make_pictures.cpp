@@ -1,10 +1,13 @@
 // Makes the greeting's six default pictures: 256 x 256, a festive
 // background with the face's number drawn large, and a fir tree in the
 // top-left corner so that the picture's way round can be seen. Each is
-// written in a different BMP variant the greeting reads.
+// turned for its face as a photo is (face_picture.h), so that the cube shows
+// the numbers the right way round, and written in a different BMP variant
+// the greeting reads.
 //
 //   make-pictures OUTPUT_FOLDER   writes OUTPUT_FOLDER/1.bmp ... 6.bmp
 #include "bmp_writer.h"
+#include "face_picture.h"
 
 #include <array>
 #include <cstdio>
@@ -111,7 +114,8 @@ int main(int argc, char* argv[])
     const Variant variants[6] = {Variant::Rgb24, Variant::Pal8, Variant::Rle8,
                                  Variant::Pal4,  Variant::BitFields32, Variant::Rgb24TopDown};
     for (int number = 1; number <= 6; ++number) {
-        const Canvas canvas = Draw(number);
+        Canvas canvas = Draw(number);
+        facepicture::TurnForFace(canvas.rgb, Size, number);
         const auto file = bmpwriter::Encode(Size, Size, canvas.rgb, variants[number - 1]);
         const std::string path = std::string(argv[1]) + "/" + std::to_string(number) + ".bmp";
         if (!bmpwriter::Save(path, file)) {
