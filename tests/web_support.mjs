@@ -92,8 +92,12 @@ export async function startBrowser({ width = 380, height = 324 } = {}) {
   await new Promise((resolve, reject) => { socket.onopen = resolve; socket.onerror = reject; });
   let nextId = 1;
   const waiting = new Map();
+  const listeners = new Map(); // event name -> callbacks
   socket.onmessage = event => {
     const message = JSON.parse(event.data);
+    if (message.method)
+      for (const listener of listeners.get(message.method) || [])
+        listener(message.params);
     const call = waiting.get(message.id);
     if (!call)
       return;
@@ -116,6 +120,10 @@ export async function startBrowser({ width = 380, height = 324 } = {}) {
 
   const browser = {
     page,
+    // A call to the browser itself, not its page (Browser.setDownloadBehavior).
+    send,
+    // Calls `listener(params)` at every event `method` (Network.requestWillBeSent).
+    on(method, listener) { listeners.set(method, [...(listeners.get(method) || []), listener]); },
     processGroup: child.pid, // the browser and every process it starts
     async open(url) {
       await page('Page.navigate', { url });

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web edition into build-web/: greeting.html with its .js and
 # .wasm, the default pictures in build-web/images/, the page's icon and its
-# link preview's still. GREETING_WEB_URL=https://... (the page's address)
+# link preview's still, and beside it the maker page (make.html: your own
+# photos on the cube, and the GIF, the video and the page to send). GREETING_WEB_URL=https://... (the page's address)
 # makes the preview's image address absolute.
 # Installs what is missing (Debian 12) first. Serve the folder with any web
 # server, e.g.  python3 -m http.server -d build-web
@@ -10,6 +11,13 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build-web"
 
 bash "$root/tools/install-deps.sh" emscripten node-acorn g++ cmake make
+# The maker page's libraries, as its lockfile pins them, bundled into its
+# files below: npm's own where Node.js came with it, Debian's otherwise.
+command -v npm >/dev/null || bash "$root/tools/install-deps.sh" npm
+maker="$root/tools/maker"
+if [ ! -e "$maker/node_modules/.package-lock.json" ] || [ "$maker/package-lock.json" -nt "$maker/node_modules/.package-lock.json" ]; then
+  (cd "$maker" && npm ci --no-audit --no-fund --loglevel=error)
+fi
 # Emscripten's JavaScript optimiser needs acorn, which Debian keeps in
 # /usr/share/nodejs; a Node.js not from Debian does not look there.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"

@@ -90,6 +90,11 @@ EM_JS(void, FetchAll, (const char* const* files, int count, int timeLimitMs, int
     Promise.all(names.map(async (name, index) => {
         const url = new URL(name, location.href).href;
         const file = arrivals[index];
+        // Given to the page instead (shell.html).
+        if (Module['files'] && Module['files']['/' + name]) {
+            file.done = true;
+            return;
+        }
         // Asked for by the page at its first moment (shell.html), or now.
         const early = Module['early'] && Module['early'][name];
         if (early)

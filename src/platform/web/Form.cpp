@@ -27,9 +27,13 @@ EM_JS(void, SetPageIcon, (const char* file), {
 // The page's title and the canvas's name are the caption: the canvas is
 // the window's picture to assistive technology. (Emscripten's own title
 // call would bring its whole browser runtime into the page's script.)
+// A page whose maker gave it a caption of its own (the maker page's pages:
+// <meta name="greeting-caption">) keeps that one.
 EM_JS(void, SetPageCaption, (const char* caption), {
-    document.title = UTF8ToString(caption);
-    document.querySelector('#canvas').setAttribute('aria-label', UTF8ToString(caption));
+    const own = document.querySelector('meta[name="greeting-caption"]');
+    const text = own ? own.content : UTF8ToString(caption);
+    document.title = text;
+    document.querySelector('#canvas').setAttribute('aria-label', text);
 });
 
 // The page keeps the canvas hidden until its first frame is drawn
