@@ -1,31 +1,49 @@
 // The maker page's encoder, off the page's thread: the frames of one turn
 // in, one file out. A GIF with a palette of its own for every frame (the
-// photos' colours kept), or a video through WebCodecs: H.264 in MP4, VP9
-// in WebM.
+// photos' colours kept; made in our WebAssembly, gif/Palette.h), or a video
+// through WebCodecs: H.264 in MP4, VP9 in WebM.
 //
 //   { start: 'gif' | 'mp4' | 'webm', width, height, frames, tickMilliseconds }
 //   { frame: Uint8ClampedArray (RGBA, rows from the top) }   one per frame, in order
 //   { finish: true }
 // Answers { encoded: N } as frames are done, then { file: { name, type, bytes } },
 // or { error }.
-import { GIFEncoder, applyPalette, quantize } from 'gifenc';
+import { GIFEncoder } from 'gifenc';
 import { ArrayBufferTarget as Mp4Target, Muxer as Mp4Muxer } from 'mp4-muxer';
 import { ArrayBufferTarget as WebmTarget, Muxer as WebmMuxer } from 'webm-muxer';
 
 let job = null;
 
-function gifJob({ width, height, tickMilliseconds }) {
+// The WebAssembly of the maker page, beside this worker.
+let palettes = null;
+function paletteMaker() {
+  if (!palettes) {
+    importScripts('greeting-maker.js');
+    palettes = GreetingMaker(); // eslint-disable-line no-undef
+  }
+  return palettes;
+}
+
+async function gifJob({ width, height, tickMilliseconds }) {
+  const wasm = await paletteMaker();
+  wasm._StartAnimation();
+  const input = wasm._malloc(width * height * 4);
   const gif = GIFEncoder();
   let encoded = 0;
   return {
     frame(rgba) {
-      const palette = quantize(rgba, 256, { format: 'rgb565' });
+      wasm.HEAPU8.set(rgba, input);
+      const out = wasm._IndexFrame(input, width, height);
+      const palette = [];
+      for (let i = 0; i < 256; ++i)
+        palette.push([wasm.HEAPU8[out + i * 3], wasm.HEAPU8[out + i * 3 + 1], wasm.HEAPU8[out + i * 3 + 2]]);
+      const indices = wasm.HEAPU8.subarray(out + 768, out + 768 + width * height);
       // Once: loop for ever; each frame shows for one tick.
-      gif.writeFrame(applyPalette(rgba, palette, 'rgb565'), width, height,
-                     { palette, delay: tickMilliseconds, repeat: encoded === 0 ? 0 : undefined });
+      gif.writeFrame(indices, width, height, { palette, delay: tickMilliseconds, repeat: encoded === 0 ? 0 : undefined });
       return ++encoded;
     },
     async finish() {
+      wasm._free(input);
       gif.finish();
       return { name: 'greeting.gif', type: 'image/gif', bytes: gif.bytes() };
     },
@@ -74,10 +92,12 @@ function videoJob({ start: kind, width, height, frames, tickMilliseconds }) {
   };
 }
 
-onmessage = async ({ data }) => {
+// One message at a time, in order: a frame waits for the job's start.
+let handled = Promise.resolve();
+async function handle(data) {
   try {
     if (data.start) {
-      job = data.start === 'gif' ? gifJob(data) : videoJob(data);
+      job = data.start === 'gif' ? await gifJob(data) : videoJob(data);
     } else if (data.frame) {
       postMessage({ encoded: await job.frame(data.frame) });
     } else if (data.finish) {
@@ -87,4 +107,5 @@ onmessage = async ({ data }) => {
   } catch (error) {
     postMessage({ error: error.message || String(error) });
   }
-};
+}
+onmessage = ({ data }) => { handled = handled.then(() => handle(data)); };

@@ -97,14 +97,15 @@ function note(lines) {
 
 // Decodes the files; the readable ones, and a line for each that is not.
 async function readPhotos(files) {
+  // All at once: the browser decodes them side by side.
+  const results = await Promise.allSettled([...files].map(decodePhoto));
   const read = [], notes = [];
-  for (const file of files) {
-    try {
-      read.push(await decodePhoto(file));
-    } catch (error) {
-      notes.push(`${file.name}: ${error.message}`);
-    }
-  }
+  results.forEach((result, i) => {
+    if (result.status === 'fulfilled')
+      read.push(result.value);
+    else
+      notes.push(`${files[i].name}: ${result.reason.message}`);
+  });
   return { read, notes };
 }
 
@@ -323,14 +324,20 @@ async function work(what, job) {
 
 function status(text) { $('work-status').textContent = text; }
 
-const nextTask = () => new Promise(resolve => setTimeout(resolve, 0));
+// A task of its own after what is queued (input, paints): a message to
+// ourselves, which, unlike a timer, is not held back when it comes often.
+const yielding = new MessageChannel();
+const nextTask = () => new Promise(resolve => {
+  yielding.port1.onmessage = () => resolve();
+  yielding.port2.postMessage(null);
+});
 
 // One whole turn, tick by tick, each frame handed to the worker that
 // encodes it as `kind`; never more than a few frames ahead of it.
 async function recordTurn(kind, signal) {
   const recording = await startRecording({ host: $('recordings'), files: await pictureFiles(),
                                            width: FrameWidth, height: FrameHeight });
-  const worker = new Worker('make-worker.js', { type: 'module' });
+  const worker = new Worker('make-worker.js');
   try {
     let encoded = 0, failure = null, result = null, wake = () => {};
     worker.onmessage = ({ data }) => {

@@ -18,6 +18,9 @@ EM_JS(bool, IsColour, (const char* value), { return CSS.supports('color', UTF8To
 // description does (shell.html), so this changes nothing there; it is set
 // after the first frame, so that a page without it asks for it only then.
 EM_JS(void, SetPageIcon, (const char* file), {
+    // A page that holds its icon itself (a greeting saved as one file) keeps it.
+    if (document.querySelector('link[rel=icon][href^="data:"]'))
+        return;
     const link = document.querySelector('link[rel=icon]') || document.head.appendChild(document.createElement('link'));
     link.rel = 'icon';
     link.type = 'image/png';
