@@ -287,9 +287,12 @@ test('the GIF and the video: one turn, 20 frames a second, the greeting\'s own f
   // face 1 head-on, the last.
   for (const tick of [0, 15, 60, 119]) {
     const own = greetingFrame(folder, tick);
-    for (const [file, least] of [[gif, 30], [video, 30]]) {
+    // The GIF loses little but where a palette of 256 must do; the video
+    // halves the colours' resolution (4:2:0).
+    for (const [file, least] of [[gif, 40], [video, 28]]) {
       const quality = psnr(frameOf(file, tick), own);
       assert.ok(quality > least, `${file}: frame ${tick} is ${quality.toFixed(1)} dB from the greeting's`);
+      t.diagnostic(`${file.split('/').pop()} frame ${tick}: ${quality.toFixed(1)} dB`);
     }
   }
   expectOnlyOwnRequests(maker);
@@ -349,6 +352,20 @@ test('the page as a .zip, served, and as one file opened from the disk, with the
     }
   }
   expectOnlyOwnRequests(maker);
+});
+
+test('making a GIF stopped half-way: nothing saved, and the page ready again', async t => {
+  const folder = scratch(t);
+  const maker = await openMaker(t);
+  await pickedAndShown(maker, makePhotos(folder));
+  await maker.value(`document.getElementById('make-gif').click()`);
+  await eventually(() => maker.value(`document.getElementById('progress').value >= 10`), 'the GIF under way');
+  await maker.value(`document.getElementById('stop').click()`);
+  await eventually(() => maker.value(`document.getElementById('work-status').textContent === 'Making the GIF: stopped.'`),
+                   'the line that says it stopped');
+  assert.equal(await maker.value(`document.getElementById('make-gif').disabled`), false, 'the buttons work again');
+  await new Promise(resolve => setTimeout(resolve, 1000));
+  assert.deepEqual(readdirSync(maker.downloads), [], 'nothing saved');
 });
 
 test('on a phone: touch targets of 44 px, the photos picked and the GIF made with taps', async t => {
