@@ -26,3 +26,6 @@ cmake --build "$root/build-windows" -j"$(nproc)" --target greeting-floor-wgl >/d
 # already running, and bytes sent.
 bash "$root/tools/build-web.sh" >/dev/null
 node --experimental-websocket "$root/bench/web_bench.mjs" "$root/build-web" 15
+# The maker page: the GIF and the video made in the page against
+# greeting-record, and six 12-megapixel photos to the live cube.
+node --experimental-websocket "$root/bench/maker_bench.mjs" "$root/build-web" "$build" 5

@@ -241,6 +241,14 @@ test('photos picked through the input: the faces in turn, the bad file named, th
   await maker.pick([photos[1]], '#replace-1');
   await eventually(() => maker.value(`document.querySelector('#faces .face .name').textContent === 'Face 1: wide.png'`),
                    'face 1 replaced');
+  // A photo dropped onto a face's place.
+  const place = await maker.value(`(() => { const box = document.querySelector('#faces .face[data-face="3"]').getBoundingClientRect();
+                                            return { x: box.x + box.width / 2, y: box.y + box.height / 2 }; })()`);
+  const data = { items: [], files: [photos[0]], dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop'])
+    await maker.browser.page('Input.dispatchDragEvent', { type, ...place, data });
+  await eventually(() => maker.value(`document.querySelectorAll('#faces .face .name')[2].textContent === 'Face 3: camera.jpg'`),
+                   'face 3 given the dropped photo');
   await maker.value(`(() => { const move = document.querySelector('#faces .face[data-face="2"] select');
                               move.value = '6'; move.dispatchEvent(new Event('change')); })()`);
   await eventually(async () => (await maker.value(`document.querySelectorAll('#faces .face .name')[5].textContent`)) === 'Face 6: wide.png',
