@@ -17,31 +17,31 @@ float Squared(float x) { return x * x; }
 
 } // namespace
 
-TPaletteMaker::TPaletteMaker() : count(Keys), sumR(Keys), sumG(Keys), sumB(Keys), indexOfKey(Keys) {}
+TPaletteMaker::TPaletteMaker() : inCell(Keys), sumR(Keys), sumG(Keys), sumB(Keys), indexOfKey(Keys) {}
 
-void TPaletteMaker::Gather(const std::uint8_t* rgba, std::size_t pixels)
+void TPaletteMaker::Gather(const std::uint8_t* pixels, std::size_t count, int channels)
 {
     for (const std::uint32_t key : touched)
-        count[key] = sumR[key] = sumG[key] = sumB[key] = 0;
+        inCell[key] = sumR[key] = sumG[key] = sumB[key] = 0;
     touched.clear();
-    for (std::size_t i = 0; i < pixels; ++i, rgba += 4) {
-        const std::uint32_t key = KeyOf(rgba);
-        if (count[key]++ == 0)
+    for (std::size_t i = 0; i < count; ++i, pixels += channels) {
+        const std::uint32_t key = KeyOf(pixels);
+        if (inCell[key]++ == 0)
             touched.push_back(key);
-        sumR[key] += rgba[0];
-        sumG[key] += rgba[1];
-        sumB[key] += rgba[2];
+        sumR[key] += pixels[0];
+        sumG[key] += pixels[1];
+        sumB[key] += pixels[2];
     }
     cells.clear();
     for (const std::uint32_t key : touched) {
-        const float n = static_cast<float>(count[key]);
+        const float n = static_cast<float>(inCell[key]);
         cells.push_back({key, sumR[key] / n, sumG[key] / n, sumB[key] / n, n});
     }
 }
 
 // Boxes of cells split, the one with the largest error first, across its
 // widest channel at its weighted median, until there are enough.
-void TPaletteMaker::MedianCut()
+void TPaletteMaker::MedianCut(int colours)
 {
     struct TBox {
         std::size_t begin, end;
@@ -78,7 +78,7 @@ void TPaletteMaker::MedianCut()
     };
     std::vector<TBox> boxes{{0, cells.size()}};
     measure(boxes[0]);
-    while (boxes.size() < Colours) {
+    while (boxes.size() < static_cast<std::size_t>(colours)) {
         const auto widest = std::max_element(boxes.begin(), boxes.end(), [](const TBox& a, const TBox& b) { return a.error < b.error; });
         if (widest->error <= 0)
             break;
@@ -179,18 +179,17 @@ void TPaletteMaker::Refine(int rounds)
     }
 }
 
-const TIndexedFrame& TPaletteMaker::Index(const std::uint8_t* rgba, int width, int height)
+const TIndexedFrame& TPaletteMaker::Index(const std::uint8_t* pixels, std::size_t count, int channels, int colours)
 {
-    const std::size_t pixels = static_cast<std::size_t>(width) * height;
-    Gather(rgba, pixels);
-    if (cells.size() <= Colours) {
+    Gather(pixels, count, channels);
+    if (cells.size() <= static_cast<std::size_t>(colours)) {
         // Every colour its own entry.
         centres.clear();
         for (const TCell& cell : cells)
             centres.push_back({cell.R, cell.G, cell.B});
         first = true; // the next frame starts afresh too
-    } else if (first || centres.size() < Colours) {
-        MedianCut();
+    } else if (first || centres.size() != static_cast<std::size_t>(colours)) {
+        MedianCut(colours);
         Refine(FirstRounds);
         first = false;
     } else {
@@ -204,9 +203,9 @@ const TIndexedFrame& TPaletteMaker::Index(const std::uint8_t* rgba, int width, i
                             static_cast<std::uint8_t>(std::lround(std::clamp(centres[i][2], 0.0f, 255.0f)))};
     for (std::size_t c = 0; c < cells.size(); ++c)
         indexOfKey[cells[c].Key] = indexOfCell[c];
-    frame.Indices.resize(pixels);
-    for (std::size_t i = 0; i < pixels; ++i)
-        frame.Indices[i] = indexOfKey[KeyOf(rgba + i * 4)];
+    frame.Indices.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        frame.Indices[i] = indexOfKey[KeyOf(pixels + i * channels)];
     return frame;
 }
 

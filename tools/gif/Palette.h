@@ -6,6 +6,7 @@
 // rounds from there are as good as many from nothing). No dithering: the
 // frames stay exact where they are flat, and LZW packs them smaller.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,15 +19,16 @@ struct TRgb {
 };
 
 struct TIndexedFrame {
-    std::array<TRgb, Colours> Palette;
-    std::vector<std::uint8_t> Indices; // one a pixel, rows from the top
+    std::array<TRgb, Colours> Palette; // the entries not used are black
+    std::vector<std::uint8_t> Indices; // one a pixel, in the pixels' order
 };
 
 class TPaletteMaker {
 public:
     TPaletteMaker();
-    // `rgba`: width x height pixels (alpha ignored), rows from the top.
-    const TIndexedFrame& Index(const std::uint8_t* rgba, int width, int height);
+    // `pixels`: `count` pixels of `channels` bytes each (red, green, blue
+    // first; a fourth is ignored), given at most `colours` entries.
+    const TIndexedFrame& Index(const std::uint8_t* pixels, std::size_t count, int channels, int colours = Colours);
 
 private:
     struct TCell {
@@ -34,13 +36,13 @@ private:
         float R, G, B; // the mean of the frame's pixels in it
         float Weight;
     };
-    void Gather(const std::uint8_t* rgba, std::size_t pixels);
-    void MedianCut();
+    void Gather(const std::uint8_t* pixels, std::size_t count, int channels);
+    void MedianCut(int colours);
     void Refine(int rounds);
     void Assign();
 
     // By 18-bit key (6 bits a channel): pixels and their sums.
-    std::vector<std::uint32_t> count, sumR, sumG, sumB;
+    std::vector<std::uint32_t> inCell, sumR, sumG, sumB;
     std::vector<std::uint32_t> touched;
     std::vector<TCell> cells;
     std::vector<std::uint8_t> indexOfKey, indexOfCell;

@@ -1,10 +1,10 @@
 // The maker page's WebAssembly: a photo, decoded by the browser, made into
 // one face's picture by the same rule as greeting-pictures (face_picture.h),
-// and written as the 24-bit BMP the greeting reads; and the frames of a GIF
-// given their palettes (gif/Palette.h), in the encoder's worker.
+// and written as the 24-bit BMP the greeting reads; and GIFs written a
+// frame at a time (gif/GifWriter.h), in the encoder's worker.
 #include "bmp_writer.h"
 #include "face_picture.h"
-#include "gif/Palette.h"
+#include "gif/GifWriter.h"
 
 #include <emscripten.h>
 
@@ -35,26 +35,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::uint8_t* MakeFacePicture(const std::uint8_t
 }
 
 namespace {
-std::unique_ptr<gifpalette::TPaletteMaker> paletteMaker;
+std::unique_ptr<gifwriter::TGifWriter> gif;
+std::vector<std::uint8_t> gifBytes; // made and not yet taken
+} // namespace
+
+// A GIF of width x height frames, each shown for `delayCentiseconds`,
+// looping for ever.
+extern "C" EMSCRIPTEN_KEEPALIVE void GifStart(int width, int height, int delayCentiseconds)
+{
+    gifBytes.clear();
+    gif = std::make_unique<gifwriter::TGifWriter>(width, height, delayCentiseconds, [](std::span<const std::uint8_t> bytes) {
+        gifBytes.insert(gifBytes.end(), bytes.begin(), bytes.end());
+    });
 }
 
-// A new animation: its first frame's palette is made afresh.
-extern "C" EMSCRIPTEN_KEEPALIVE void StartAnimation() { paletteMaker = std::make_unique<gifpalette::TPaletteMaker>(); }
+// One frame: RGBA, rows from the top.
+extern "C" EMSCRIPTEN_KEEPALIVE void GifAdd(const std::uint8_t* rgba) { gif->Add(rgba, 4); }
 
-// The frame (RGBA, rows from the top) indexed: 256 RGB palette entries,
-// then one index a pixel; valid until the next call.
-extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* IndexFrame(const std::uint8_t* rgba, int width, int height)
+extern "C" EMSCRIPTEN_KEEPALIVE void GifFinish()
 {
-    static std::vector<std::uint8_t> out;
-    if (!paletteMaker)
-        StartAnimation();
-    const auto& frame = paletteMaker->Index(rgba, width, height);
-    out.resize(gifpalette::Colours * 3 + frame.Indices.size());
-    for (int i = 0; i < gifpalette::Colours; ++i) {
-        out[i * 3] = frame.Palette[i].R;
-        out[i * 3 + 1] = frame.Palette[i].G;
-        out[i * 3 + 2] = frame.Palette[i].B;
-    }
-    std::memcpy(out.data() + gifpalette::Colours * 3, frame.Indices.data(), frame.Indices.size());
-    return out.data();
+    gif->Finish();
+    gif.reset();
+}
+
+// The bytes made since they were last taken: where they are, how many;
+// GifTake says they have been copied out.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* GifBytes() { return gifBytes.data(); }
+extern "C" EMSCRIPTEN_KEEPALIVE int GifTake()
+{
+    const int count = static_cast<int>(gifBytes.size());
+    gifBytes.clear();
+    return count;
 }

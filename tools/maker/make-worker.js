@@ -1,51 +1,54 @@
 // The maker page's encoder, off the page's thread: the frames of one turn
 // in, one file out. A GIF with a palette of its own for every frame (the
-// photos' colours kept; made in our WebAssembly, gif/Palette.h), or a video
-// through WebCodecs: H.264 in MP4, VP9 in WebM.
+// photos' colours kept; our own writer in the page's WebAssembly,
+// gif/GifWriter.h), or a video through WebCodecs: H.264 in MP4, VP9 in WebM.
 //
 //   { start: 'gif' | 'mp4' | 'webm', width, height, frames, tickMilliseconds }
 //   { frame: Uint8ClampedArray (RGBA, rows from the top) }   one per frame, in order
 //   { finish: true }
 // Answers { encoded: N } as frames are done, then { file: { name, type, bytes } },
 // or { error }.
-import { GIFEncoder } from 'gifenc';
 import { ArrayBufferTarget as Mp4Target, Muxer as Mp4Muxer } from 'mp4-muxer';
 import { ArrayBufferTarget as WebmTarget, Muxer as WebmMuxer } from 'webm-muxer';
 
 let job = null;
 
 // The WebAssembly of the maker page, beside this worker.
-let palettes = null;
-function paletteMaker() {
-  if (!palettes) {
+let maker = null;
+function makerProgram() {
+  if (!maker) {
     importScripts('greeting-maker.js');
-    palettes = GreetingMaker(); // eslint-disable-line no-undef
+    maker = GreetingMaker(); // eslint-disable-line no-undef
   }
-  return palettes;
+  return maker;
 }
 
+// The GIF as our writer makes it (gif/GifWriter.h): a frame at a time, its
+// bytes taken out as they come.
 async function gifJob({ width, height, tickMilliseconds }) {
-  const wasm = await paletteMaker();
-  wasm._StartAnimation();
+  const wasm = await makerProgram();
   const input = wasm._malloc(width * height * 4);
-  const gif = GIFEncoder();
+  const chunks = [];
+  const take = () => {
+    const at = wasm._GifBytes(), count = wasm._GifTake();
+    chunks.push(wasm.HEAPU8.slice(at, at + count));
+  };
+  wasm._GifStart(width, height, Math.round(tickMilliseconds / 10));
   let encoded = 0;
   return {
     frame(rgba) {
       wasm.HEAPU8.set(rgba, input);
-      const out = wasm._IndexFrame(input, width, height);
-      const palette = [];
-      for (let i = 0; i < 256; ++i)
-        palette.push([wasm.HEAPU8[out + i * 3], wasm.HEAPU8[out + i * 3 + 1], wasm.HEAPU8[out + i * 3 + 2]]);
-      const indices = wasm.HEAPU8.subarray(out + 768, out + 768 + width * height);
-      // Once: loop for ever; each frame shows for one tick.
-      gif.writeFrame(indices, width, height, { palette, delay: tickMilliseconds, repeat: encoded === 0 ? 0 : undefined });
+      wasm._GifAdd(input);
+      take();
       return ++encoded;
     },
     async finish() {
+      wasm._GifFinish();
+      take();
       wasm._free(input);
-      gif.finish();
-      return { name: 'greeting.gif', type: 'image/gif', bytes: gif.bytes() };
+      const bytes = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
+      chunks.reduce((at, chunk) => (bytes.set(chunk, at), at + chunk.length), 0);
+      return { name: 'greeting.gif', type: 'image/gif', bytes };
     },
   };
 }

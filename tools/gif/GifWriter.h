@@ -1,0 +1,50 @@
+#pragma once
+// A looping GIF written a frame at a time, in memory that does not grow with
+// the frames: each frame with a palette of its own (Palette.h), only its
+// box of changed pixels stored, and within it the pixels the frame before
+// already shows as well as the palette would left transparent. The bytes go
+// out as they are made.
+#include "Palette.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace gifwriter {
+
+class TGifWriter {
+public:
+    using TSink = std::function<void(std::span<const std::uint8_t>)>;
+    // Every frame shows for `delayCentiseconds`; the animation loops for ever.
+    TGifWriter(int width, int height, int delayCentiseconds, TSink sink);
+
+    // A whole frame: width x height pixels of `channels` bytes (RGB or RGBA,
+    // alpha ignored), rows from the top.
+    void Add(const std::uint8_t* pixels, int channels);
+    // The file's end.
+    void Finish();
+
+    long Frames() const { return frames; }
+
+private:
+    struct TBox {
+        int X = 0, Y = 0, Width = 0, Height = 0;
+    };
+    TBox ChangedBox(const std::uint8_t* pixels, int channels) const;
+    void WriteFrame(const TBox& box, const gifpalette::TIndexedFrame& indexed, bool transparency);
+    void Lzw(const std::vector<std::uint8_t>& indices);
+
+    int width, height, delay;
+    TSink sink;
+    long frames = 0;
+    gifpalette::TPaletteMaker palettes;
+    std::vector<std::uint8_t> previous; // the last frame given, RGB
+    std::vector<std::uint8_t> shown;    // what the GIF shows after it, RGB
+    std::vector<std::uint8_t> changed, boxIndices;
+    std::vector<std::uint16_t> codes; // the LZW table: prefix x 256 + byte -> code
+    std::vector<std::uint8_t> out;
+};
+
+} // namespace gifwriter
