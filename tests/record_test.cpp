@@ -19,6 +19,7 @@ extern "C" {
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -277,6 +278,51 @@ TEST(Recorder, EachAnimationDecodesBackAsOneTurnOfTheGreetingsOwnFrames)
     }
 }
 
+// The most memory a recording took, in KiB, as the kernel counted it.
+long PeakKibOfRecording(const std::string& folder, const std::vector<std::string>& arguments)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<char*> argv{const_cast<char*>(GREETING_RECORDER)};
+        for (const auto& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        if (chdir(folder.c_str()) == 0)
+            execv(GREETING_RECORDER, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+// A GIF is written a frame at a time, each with a palette of its own: it
+// keeps the pictures' colours, takes as much memory for ten turns as for
+// one, and leaves gifsicle's heaviest squeeze little to take.
+TEST(Recorder, AGifKeepsTheColoursInFlatMemoryAndLeavesLittleToSqueeze)
+{
+    const std::string folder = PhotoFolder();
+    const long one = PeakKibOfRecording(folder, {"one.gif"}), ten = PeakKibOfRecording(folder, {"ten.gif", "--turns", "10"});
+    ASSERT_GT(one, 0);
+    ASSERT_GT(ten, 0);
+    EXPECT_LE(ten, one * 1.25) << "peak memory of ten turns against one, KiB";
+
+    const Decoded decoded = DecodeWithFFmpeg(folder + "/one.gif");
+    ASSERT_EQ(decoded.frames.size(), 120u);
+    const auto frames = FramesAt(folder, {380, 324}, {0, 15, 30, 61, 119});
+    // 36.7 dB at the least here (frame 15, three faces); one palette for
+    // the whole turn, dithered, gave 34.
+    for (const auto& [tick, frame] : frames)
+        EXPECT_GE(Psnr(decoded.frames[tick], frame), 36) << "frame " << tick;
+
+    const auto squeezed = testsupport::Capture("cd '" + folder + "' && gifsicle -O3 one.gif -o squeezed.gif 2>&1");
+    ASSERT_EQ(squeezed.exitCode, 0) << squeezed.output;
+    const auto ours = fs::file_size(folder + "/one.gif"), theirs = fs::file_size(folder + "/squeezed.gif");
+    EXPECT_LT(ours, theirs * 1.03) << "gifsicle -O3 took " << ours << " bytes to " << theirs;
+}
+
 // A still is the layer's frame after --at ticks, pixel for pixel.
 TEST(Recorder, APngIsTheFrameAfterTheTicksAskedForExactly)
 {
@@ -377,8 +423,13 @@ TEST(Recorder, TurnsRepeatTheTurnAndReplaceAnEarlierFile)
     const Decoded decoded = DecodeWithFFmpeg(folder + "/greeting.gif");
     ASSERT_EQ(decoded.frames.size(), 240u);
     EXPECT_NEAR(decoded.seconds, 12.0, 1e-6);
-    for (const int tick : {0, 30, 61})
-        EXPECT_TRUE(decoded.frames[tick] == decoded.frames[tick + 120]) << tick;
+    // Each frame has a palette of its own, made on from the frame before's:
+    // the second turn's frames are the first's within what a palette keeps.
+    for (const int tick : {0, 30, 61}) {
+        const double again = Psnr(decoded.frames[tick], decoded.frames[tick + 120]);
+        EXPECT_GE(again, 34) << tick;
+        EXPECT_GT(again, Psnr(decoded.frames[tick], decoded.frames[tick + 121]) + 3) << tick << ": not the frame after";
+    }
     EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"greeting.gif", "images"}));
 }
 

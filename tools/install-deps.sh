@@ -16,7 +16,7 @@ packages=("$@")
   weston sway grim locales libc-l10n
   qt6-image-formats-plugins dpkg-dev desktop-file-utils appstream
   chromium
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix nsis zip unzip ffmpeg
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix nsis zip unzip ffmpeg gifsicle
   wine64 wine fonts-wine
 )
 

@@ -7,8 +7,10 @@ namespace gifwriter {
 namespace {
 
 // The frame after the first keeps the one before where it leaves pixels
-// transparent (disposal 1, "do not dispose"); this entry is the transparent one.
-constexpr int Transparent = gifpalette::Colours - 1;
+// transparent (disposal 1, "do not dispose"): the first entry after its
+// colours is the transparent one, so a frame gets at most one fewer colour.
+constexpr int MostColoursWithTransparency = gifpalette::Colours - 1;
+constexpr std::int16_t NoAlternate = -1;
 
 void U16(std::vector<std::uint8_t>& out, unsigned value)
 {
@@ -17,6 +19,8 @@ void U16(std::vector<std::uint8_t>& out, unsigned value)
 }
 
 int Squared(int x) { return x * x; }
+
+std::uint32_t RgbKey(const std::uint8_t* rgb) { return std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2]; }
 
 int Distance(const std::uint8_t* a, const std::uint8_t* b)
 {
@@ -75,13 +79,28 @@ void TGifWriter::Add(const std::uint8_t* pixels, int channels)
             if (first || in[0] != previous[at * 3] || in[1] != previous[at * 3 + 1] || in[2] != previous[at * 3 + 2])
                 changed.insert(changed.end(), in, in + 3);
         }
-    const auto& indexed = palettes.Index(changed.data(), changed.size() / 3, 3, first ? gifpalette::Colours : Transparent);
+    const auto& indexed = palettes.Index(changed.data(), changed.size() / 3, 3, first ? gifpalette::Colours : MostColoursWithTransparency);
+    const std::uint8_t transparent = static_cast<std::uint8_t>(first ? 0 : indexed.Used);
 
     if (first) {
         previous.resize(static_cast<std::size_t>(width) * height * 3);
         shown.resize(previous.size());
     }
     boxIndices.resize(static_cast<std::size_t>(box.Width) * box.Height);
+    boxAlternates.assign(boxIndices.size(), NoAlternate);
+    // A transparent pixel may as well be the entry of exactly the colour
+    // it shows, where the palette has one: whichever makes the longer run.
+    exactEntries.clear();
+    for (int i = 0; i < indexed.Used; ++i)
+        exactEntries.emplace_back(RgbKey(&indexed.Palette[i].R), static_cast<std::uint8_t>(i));
+    std::sort(exactEntries.begin(), exactEntries.end());
+    const auto keepShown = [&](int i, const std::uint8_t* showing) {
+        boxIndices[i] = transparent;
+        const std::uint32_t key = RgbKey(showing);
+        const auto found = std::lower_bound(exactEntries.begin(), exactEntries.end(), std::pair{key, std::uint8_t{0}});
+        if (found != exactEntries.end() && found->first == key)
+            boxAlternates[i] = found->second;
+    };
     std::size_t next = 0;
     for (int y = box.Y, i = 0; y < box.Y + box.Height; ++y)
         for (int x = box.X; x < box.X + box.Width; ++x, ++i) {
@@ -91,7 +110,7 @@ void TGifWriter::Add(const std::uint8_t* pixels, int channels)
             std::uint8_t* showing = &shown[at * 3];
             const bool same = !first && in[0] == was[0] && in[1] == was[1] && in[2] == was[2];
             if (same) {
-                boxIndices[i] = Transparent;
+                keepShown(i, showing);
                 continue;
             }
             const std::uint8_t index = indexed.Indices[next++];
@@ -100,47 +119,55 @@ void TGifWriter::Add(const std::uint8_t* pixels, int channels)
             // What is shown already is kept where it is as near as the
             // palette's colour: the box stores it as transparent.
             if (!first && Distance(showing, in) <= Distance(entry, in)) {
-                boxIndices[i] = Transparent;
+                keepShown(i, showing);
             } else {
                 boxIndices[i] = index;
                 std::copy(entry, entry + 3, showing);
             }
             std::copy(in, in + 3, was);
         }
-    WriteFrame(box, indexed, !first);
+    WriteFrame(box, indexed, first ? -1 : transparent);
     ++frames;
 }
 
-void TGifWriter::WriteFrame(const TBox& box, const gifpalette::TIndexedFrame& indexed, bool transparency)
+void TGifWriter::WriteFrame(const TBox& box, const gifpalette::TIndexedFrame& indexed, int transparent)
 {
+    // The colour table: the entries used and the transparent one, in the
+    // least power of two that holds them (2 at the least).
+    const int entries = std::max(indexed.Used + (transparent >= 0 ? 1 : 0), 1);
+    int bits = 1;
+    while ((1 << bits) < entries)
+        ++bits;
     out.clear();
     // The graphic control: do not dispose, the delay, the transparent entry.
-    out.insert(out.end(), {0x21, 0xF9, 0x04, static_cast<std::uint8_t>(0x04 | (transparency ? 0x01 : 0x00))});
+    out.insert(out.end(), {0x21, 0xF9, 0x04, static_cast<std::uint8_t>(0x04 | (transparent >= 0 ? 0x01 : 0x00))});
     U16(out, delay);
-    out.push_back(transparency ? Transparent : 0);
+    out.push_back(static_cast<std::uint8_t>(std::max(transparent, 0)));
     out.push_back(0x00);
-    // The image's box and its own colour table of 256 entries.
+    // The image's box and its own colour table.
     out.push_back(0x2C);
     U16(out, box.X);
     U16(out, box.Y);
     U16(out, box.Width);
     U16(out, box.Height);
-    out.push_back(0x80 | 0x07);
-    for (const auto& colour : indexed.Palette)
-        out.insert(out.end(), {colour.R, colour.G, colour.B});
-    Lzw(boxIndices);
+    out.push_back(static_cast<std::uint8_t>(0x80 | (bits - 1)));
+    for (int i = 0; i < (1 << bits); ++i)
+        out.insert(out.end(), {indexed.Palette[i].R, indexed.Palette[i].G, indexed.Palette[i].B});
+    Lzw(std::max(bits, 2));
     sink(out);
 }
 
-// LZW with 8-bit symbols, codes from 9 to 12 bits, the table begun afresh
-// (a clear code) when it is full; packed into sub-blocks of 255 bytes.
-void TGifWriter::Lzw(const std::vector<std::uint8_t>& indices)
+// LZW with symbols of `symbolBits`, codes from one bit more up to 12 bits,
+// the table begun afresh (a clear code) when it is full; packed into
+// sub-blocks of 255 bytes.
+void TGifWriter::Lzw(int symbolBits)
 {
-    constexpr int Clear = 256, End = 257, First = 258, Largest = 4096;
-    out.push_back(8); // the symbols' bits
+    const std::vector<std::uint8_t>& indices = boxIndices;
+    const int Clear = 1 << symbolBits, End = Clear + 1, First = Clear + 2, Largest = 4096;
+    out.push_back(static_cast<std::uint8_t>(symbolBits));
     std::vector<std::uint8_t> packed;
     std::uint32_t bits = 0;
-    int held = 0, size = 9, next = First;
+    int held = 0, size = symbolBits + 1, next = First;
     const auto emit = [&](int code) {
         bits |= static_cast<std::uint32_t>(code) << held;
         held += size;
@@ -154,7 +181,7 @@ void TGifWriter::Lzw(const std::vector<std::uint8_t>& indices)
     const auto clear = [&] {
         emit(Clear);
         std::fill(codes.begin(), codes.end(), 0);
-        size = 9;
+        size = symbolBits + 1;
         next = First;
     };
     clear();
@@ -165,6 +192,12 @@ void TGifWriter::Lzw(const std::vector<std::uint8_t>& indices)
         if (codes[key]) {
             prefix = codes[key];
             continue;
+        }
+        if (boxAlternates[i] != NoAlternate) {
+            if (const auto code = codes[static_cast<std::size_t>(prefix) * 256 + boxAlternates[i]]) {
+                prefix = code;
+                continue;
+            }
         }
         emit(prefix);
         firstAfterClear = false;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace gifwriter {
@@ -33,8 +34,10 @@ private:
         int X = 0, Y = 0, Width = 0, Height = 0;
     };
     TBox ChangedBox(const std::uint8_t* pixels, int channels) const;
-    void WriteFrame(const TBox& box, const gifpalette::TIndexedFrame& indexed, bool transparency);
-    void Lzw(const std::vector<std::uint8_t>& indices);
+    // `transparent`: the transparent entry, or -1 for none.
+    void WriteFrame(const TBox& box, const gifpalette::TIndexedFrame& indexed, int transparent);
+    // The box's pixels as LZW codes of `symbolBits`-bit symbols.
+    void Lzw(int symbolBits);
 
     int width, height, delay;
     TSink sink;
@@ -43,6 +46,8 @@ private:
     std::vector<std::uint8_t> previous; // the last frame given, RGB
     std::vector<std::uint8_t> shown;    // what the GIF shows after it, RGB
     std::vector<std::uint8_t> changed, boxIndices;
+    std::vector<std::int16_t> boxAlternates; // another entry that shows the same, or -1
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> exactEntries; // the palette by colour
     std::vector<std::uint16_t> codes; // the LZW table: prefix x 256 + byte -> code
     std::vector<std::uint8_t> out;
 };

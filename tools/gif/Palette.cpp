@@ -197,6 +197,7 @@ const TIndexedFrame& TPaletteMaker::Index(const std::uint8_t* pixels, std::size_
     }
     Assign();
     frame.Palette = {};
+    frame.Used = static_cast<int>(centres.size());
     for (std::size_t i = 0; i < centres.size(); ++i)
         frame.Palette[i] = {static_cast<std::uint8_t>(std::lround(std::clamp(centres[i][0], 0.0f, 255.0f))),
                             static_cast<std::uint8_t>(std::lround(std::clamp(centres[i][1], 0.0f, 255.0f))),

@@ -20,6 +20,7 @@ struct TRgb {
 
 struct TIndexedFrame {
     std::array<TRgb, Colours> Palette; // the entries not used are black
+    int Used = 0;                      // the entries used, from the first
     std::vector<std::uint8_t> Indices; // one a pixel, in the pixels' order
 };
 

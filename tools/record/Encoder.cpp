@@ -1,10 +1,9 @@
 #include "Encoder.h"
 
+#include "gif/GifWriter.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
@@ -13,13 +12,16 @@ extern "C" {
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace record {
 
 namespace {
 
 // What each kind is made of: the container, the codec, the pixels the
-// codec takes, and the settings both get.
+// codec takes, and the settings both get. The GIF is our own writer's.
 struct TRecipe {
     const char* Extension;
     const char* Muxer;
@@ -33,9 +35,8 @@ struct TRecipe {
 const TRecipe& RecipeOf(TKind kind)
 {
     static const TRecipe recipes[] = {
-        // The palette is made from every frame's colours and applied with
-        // dithering (filters below); loop 0 is "for ever".
-        {".gif", "gif", "gif", AV_PIX_FMT_PAL8, "", "loop=0"},
+        // A palette of its own for each frame, loop for ever (gif/GifWriter.h).
+        {".gif", nullptr, nullptr, AV_PIX_FMT_RGB24, "", ""},
         // H.264 in yuv420p, the index at the front: plays while it loads.
         {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, "crf=20:profile=high", "movflags=+faststart"},
         {".webm", "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P, "crf=32:b=0:row-mt=1:deadline=good:cpu-used=4", ""},
@@ -56,30 +57,71 @@ std::string Say(int code)
     return text;
 }
 
+// The test seam: the n-th call checked from now on fails.
+long callsChecked = 0, failingCall = 0;
+bool FailsForTesting() { return failingCall > 0 && ++callsChecked == failingCall; }
+
 int Check(int code, const std::string& what)
 {
+    if (code >= 0 && FailsForTesting())
+        code = AVERROR(EIO);
     if (code < 0)
         throw TEncodeFailure(what + ": " + Say(code));
     return code;
 }
 
-template <typename T>
-T* Made(T* made, const std::string& what)
+// What the libraries made, owned from the moment it is made, so that a
+// failure anywhere after frees it.
+template <typename T, void (*Free)(T**)>
+struct TFreeByAddress {
+    void operator()(T* made) const { Free(&made); }
+};
+using TCodecContext = std::unique_ptr<AVCodecContext, TFreeByAddress<AVCodecContext, avcodec_free_context>>;
+using TPacket = std::unique_ptr<AVPacket, TFreeByAddress<AVPacket, av_packet_free>>;
+using TFrame = std::unique_ptr<AVFrame, TFreeByAddress<AVFrame, av_frame_free>>;
+using TDictionary = std::unique_ptr<AVDictionary, TFreeByAddress<AVDictionary, av_dict_free>>;
+struct TFreeScaler {
+    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+};
+using TScaler = std::unique_ptr<SwsContext, TFreeScaler>;
+// The container, with the file it opened (unless its muxer opens its own).
+struct TCloseFormat {
+    void operator()(AVFormatContext* format) const
+    {
+        if (format->pb && !(format->oformat->flags & AVFMT_NOFILE))
+            avio_closep(&format->pb);
+        avformat_free_context(format);
+    }
+};
+using TFormat = std::unique_ptr<AVFormatContext, TCloseFormat>;
+struct TCloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+template <typename TOwner>
+TOwner Made(TOwner made, const std::string& what)
 {
-    if (!made)
+    if (!made || FailsForTesting())
         throw TEncodeFailure(what + ": " + Say(AVERROR(ENOMEM)));
     return made;
 }
 
-AVDictionary* OptionsOf(const char* text)
+TDictionary OptionsOf(const char* text)
 {
     AVDictionary* options = nullptr;
-    if (*text)
-        Check(av_dict_parse_string(&options, text, "=", ":", 0), "the settings");
-    return options;
+    const int parsed = *text ? av_dict_parse_string(&options, text, "=", ":", 0) : 0;
+    TDictionary owned(options);
+    Check(parsed, "the settings");
+    return owned;
 }
 
 } // namespace
+
+void FailLibraryCallForTesting(long n)
+{
+    callsChecked = 0;
+    failingCall = n;
+}
 
 std::optional<TKind> KindOf(const std::string& fileName)
 {
@@ -101,44 +143,45 @@ bool NeedsEvenSize(TKind kind) { return RecipeOf(kind).Pixels == AV_PIX_FMT_YUV4
 struct TEncoder::TState {
     TMovie movie;
     const TRecipe& recipe;
-    AVFormatContext* format = nullptr;
-    AVStream* stream = nullptr;
-    AVCodecContext* codec = nullptr;
-    AVPacket* packet = nullptr;
-    AVFrame* input = nullptr;     // the caller's RGB, not copied
-    AVFrame* converted = nullptr; // in the codec's pixels
-    AVFrame* filtered = nullptr;  // out of the palette filters
-    SwsContext* scaler = nullptr;
-    AVFilterGraph* graph = nullptr;
-    AVFilterContext* source = nullptr;
-    AVFilterContext* sink = nullptr;
+    // Our GIF: its file and its writer.
+    std::unique_ptr<std::FILE, TCloseFile> gifFile;
+    std::unique_ptr<gifwriter::TGifWriter> gif;
+    // The libraries' kinds. Members are freed in the reverse order.
+    TCodecContext codec;
+    TFormat format;
+    AVStream* stream = nullptr; // the container's
+    TPacket packet;
+    TFrame input;     // the caller's RGB, not copied
+    TFrame converted; // in the codec's pixels
+    TScaler scaler;
     long added = 0, encoded = 0;
     bool finished = false;
 
     TState(const TMovie& movie, const std::string& path) : movie(movie), recipe(RecipeOf(movie.Kind))
     {
+        if (movie.Kind == TKind::Gif) {
+            OpenGif(path);
+            return;
+        }
         OpenCodec();
         OpenFile(path);
-        input = Made(av_frame_alloc(), "a frame");
-        packet = Made(av_packet_alloc(), "a packet");
-        if (recipe.Pixels == AV_PIX_FMT_PAL8)
-            MakePaletteFilters();
-        else if (recipe.Pixels != AV_PIX_FMT_RGB24)
+        input = Made(TFrame(av_frame_alloc()), "a frame");
+        packet = Made(TPacket(av_packet_alloc()), "a packet");
+        if (recipe.Pixels != AV_PIX_FMT_RGB24)
             MakeScaler();
     }
 
-    ~TState()
+    void OpenGif(const std::string& path)
     {
-        if (format && format->pb)
-            avio_closep(&format->pb);
-        avformat_free_context(format);
-        avcodec_free_context(&codec);
-        av_packet_free(&packet);
-        av_frame_free(&input);
-        av_frame_free(&converted);
-        av_frame_free(&filtered);
-        sws_freeContext(scaler);
-        avfilter_graph_free(&graph);
+        gifFile.reset(std::fopen(path.c_str(), "wb"));
+        if (!gifFile)
+            throw TEncodeFailure(path + ": " + std::strerror(errno));
+        const int centiseconds = (movie.FrameMilliseconds + 5) / 10;
+        gif = std::make_unique<gifwriter::TGifWriter>(movie.Width, movie.Height, centiseconds,
+                                                      [this](std::span<const std::uint8_t> bytes) {
+                                                          if (std::fwrite(bytes.data(), 1, bytes.size(), gifFile.get()) != bytes.size())
+                                                              throw TEncodeFailure(std::string("writing the file: ") + std::strerror(errno));
+                                                      });
     }
 
     // Each frame's time in the codec's clock: milliseconds, except for the
@@ -151,7 +194,7 @@ struct TEncoder::TState {
         const AVCodec* found = avcodec_find_encoder_by_name(recipe.Codec);
         if (!found)
             throw TEncodeFailure(std::string("this FFmpeg has no ") + recipe.Codec + " encoder");
-        codec = Made(avcodec_alloc_context3(found), "the encoder");
+        codec = Made(TCodecContext(avcodec_alloc_context3(found)), "the encoder");
         codec->width = movie.Width;
         codec->height = movie.Height;
         codec->pix_fmt = recipe.Pixels;
@@ -169,133 +212,111 @@ struct TEncoder::TState {
 
     void OpenFile(const std::string& path)
     {
-        Check(avformat_alloc_output_context2(&format, nullptr, recipe.Muxer, path.c_str()), "the container");
+        AVFormatContext* made = nullptr;
+        const int allocated = avformat_alloc_output_context2(&made, nullptr, recipe.Muxer, path.c_str());
+        format.reset(made);
+        Check(allocated, "the container");
+        if (!format)
+            throw TEncodeFailure("the container: " + Say(AVERROR(ENOMEM)));
         if (format->oformat->flags & AVFMT_GLOBALHEADER)
             codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        AVDictionary* codecOptions = OptionsOf(recipe.CodecOptions);
-        const int opened = avcodec_open2(codec, codec->codec, &codecOptions);
-        av_dict_free(&codecOptions);
+        TDictionary codecOptions = OptionsOf(recipe.CodecOptions);
+        AVDictionary* options = codecOptions.release();
+        const int opened = avcodec_open2(codec.get(), codec->codec, &options);
+        codecOptions.reset(options);
         Check(opened, std::string("the ") + recipe.Codec + " encoder");
 
-        stream = Made(avformat_new_stream(format, nullptr), "the stream");
+        stream = avformat_new_stream(format.get(), nullptr); // the container owns it
+        if (!stream || FailsForTesting())
+            throw TEncodeFailure("the stream: " + Say(AVERROR(ENOMEM)));
         stream->time_base = codec->time_base;
         stream->avg_frame_rate = stream->r_frame_rate = codec->framerate;
-        Check(avcodec_parameters_from_context(stream->codecpar, codec), "the stream");
-        Check(avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE), path);
-        AVDictionary* muxerOptions = OptionsOf(recipe.MuxerOptions);
-        const int written = avformat_write_header(format, &muxerOptions);
-        av_dict_free(&muxerOptions);
+        Check(avcodec_parameters_from_context(stream->codecpar, codec.get()), "the stream");
+        // A muxer that writes its own files (the still's) opens them itself.
+        if (!(format->oformat->flags & AVFMT_NOFILE))
+            Check(avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE), path);
+        TDictionary muxerOptions = OptionsOf(recipe.MuxerOptions);
+        options = muxerOptions.release();
+        const int written = avformat_write_header(format.get(), &options);
+        muxerOptions.reset(options);
         Check(written, "the file's header");
     }
 
     void MakeScaler()
     {
         const AVPixelFormat to = recipe.Pixels;
-        scaler = Made(sws_getContext(movie.Width, movie.Height, AV_PIX_FMT_RGB24, movie.Width, movie.Height, to,
-                                     SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr),
+        scaler = Made(TScaler(sws_getContext(movie.Width, movie.Height, AV_PIX_FMT_RGB24, movie.Width, movie.Height, to,
+                                             SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr)),
                       "the colour conversion");
         if (to == AV_PIX_FMT_YUV420P)
-            sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709), 0,
+            sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709), 0,
                                      0, 1 << 16, 1 << 16);
-        converted = Made(av_frame_alloc(), "a frame");
+        converted = Made(TFrame(av_frame_alloc()), "a frame");
         converted->format = to;
         converted->width = movie.Width;
         converted->height = movie.Height;
-        Check(av_frame_get_buffer(converted, 0), "a frame");
-    }
-
-    // rgb24 in, a palette made from every frame, each frame dithered onto it.
-    void MakePaletteFilters()
-    {
-        graph = Made(avfilter_graph_alloc(), "the palette filters");
-        const std::string arguments = "video_size=" + std::to_string(movie.Width) + "x" + std::to_string(movie.Height) +
-                                      ":pix_fmt=" + std::to_string(AV_PIX_FMT_RGB24) + ":time_base=1/1000:pixel_aspect=1/1";
-        Check(avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in", arguments.c_str(), nullptr, graph),
-              "the palette filters");
-        Check(avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph),
-              "the palette filters");
-        const AVPixelFormat pixels[] = {AV_PIX_FMT_PAL8, AV_PIX_FMT_NONE};
-        Check(av_opt_set_int_list(sink, "pix_fmts", pixels, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN), "the palette filters");
-
-        AVFilterInOut* outputs = avfilter_inout_alloc();
-        AVFilterInOut* inputs = avfilter_inout_alloc();
-        outputs->name = av_strdup("in");
-        outputs->filter_ctx = source;
-        inputs->name = av_strdup("out");
-        inputs->filter_ctx = sink;
-        const int parsed = avfilter_graph_parse_ptr(
-            graph, "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=sierra2_4a", &inputs, &outputs,
-            nullptr);
-        avfilter_inout_free(&inputs);
-        avfilter_inout_free(&outputs);
-        Check(parsed, "the palette filters");
-        Check(avfilter_graph_config(graph, nullptr), "the palette filters");
-        filtered = Made(av_frame_alloc(), "a frame");
+        Check(av_frame_get_buffer(converted.get(), 0), "a frame");
     }
 
     void Add(const std::uint8_t* rgb)
     {
-        av_frame_unref(input);
+        ++added;
+        if (gif) {
+            gif->Add(rgb, 3);
+            ++encoded;
+            return;
+        }
+        av_frame_unref(input.get());
         input->format = AV_PIX_FMT_RGB24;
         input->width = movie.Width;
         input->height = movie.Height;
-        input->pts = added * FrameDuration();
+        input->pts = (added - 1) * FrameDuration();
         av_image_fill_arrays(input->data, input->linesize, rgb, AV_PIX_FMT_RGB24, movie.Width, movie.Height, 1);
-        ++added;
-        if (graph) {
-            // Copied in: the palette is made only once every frame is there.
-            Check(av_buffersrc_write_frame(source, input), "the palette filters");
-            EncodeFiltered();
-        } else if (scaler) {
-            Check(av_frame_make_writable(converted), "a frame");
-            sws_scale(scaler, input->data, input->linesize, 0, movie.Height, converted->data, converted->linesize);
+        if (scaler) {
+            Check(av_frame_make_writable(converted.get()), "a frame");
+            sws_scale(scaler.get(), input->data, input->linesize, 0, movie.Height, converted->data, converted->linesize);
             converted->pts = input->pts;
-            Encode(converted);
+            Encode(converted.get());
         } else {
-            Encode(input);
-        }
-    }
-
-    void EncodeFiltered()
-    {
-        for (;;) {
-            const int got = av_buffersink_get_frame(sink, filtered);
-            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
-                return;
-            Check(got, "the palette filters");
-            Encode(filtered);
-            av_frame_unref(filtered);
+            Encode(input.get());
         }
     }
 
     // Sends a frame (none: the end) and writes every packet that is ready.
     void Encode(const AVFrame* frame)
     {
-        Check(avcodec_send_frame(codec, frame), std::string("the ") + recipe.Codec + " encoder");
+        Check(avcodec_send_frame(codec.get(), frame), std::string("the ") + recipe.Codec + " encoder");
         if (frame)
             ++encoded;
         for (;;) {
-            const int got = avcodec_receive_packet(codec, packet);
+            const int got = avcodec_receive_packet(codec.get(), packet.get());
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
                 return;
             Check(got, std::string("the ") + recipe.Codec + " encoder");
             if (packet->duration == 0)
                 packet->duration = FrameDuration();
             packet->stream_index = stream->index;
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-            Check(av_interleaved_write_frame(format, packet), "writing the file");
+            av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+            Check(av_interleaved_write_frame(format.get(), packet.get()), "writing the file");
         }
     }
 
     void Finish()
     {
-        if (graph) {
-            Check(av_buffersrc_add_frame(source, nullptr), "the palette filters");
-            EncodeFiltered();
+        if (gif) {
+            gif->Finish();
+            std::FILE* file = gifFile.release();
+            const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+            const int error = errno;
+            if (std::fclose(file) != 0 || !flushed)
+                throw TEncodeFailure(std::string("writing the file: ") + std::strerror(flushed ? errno : error));
+            finished = true;
+            return;
         }
         Encode(nullptr);
-        Check(av_write_trailer(format), "writing the file");
-        Check(avio_closep(&format->pb), "writing the file");
+        Check(av_write_trailer(format.get()), "writing the file");
+        if (!(format->oformat->flags & AVFMT_NOFILE))
+            Check(avio_closep(&format->pb), "writing the file");
         finished = true;
     }
 };

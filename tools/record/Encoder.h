@@ -1,8 +1,8 @@
 #pragma once
 // Encoding the greeting's frames into the file kinds a greeting travels
-// as, through FFmpeg's libraries: a looping GIF for forum posts, H.264 MP4
-// and VP9 WebM for messengers and browsers, a looping animated WebP, and a
-// PNG still.
+// as: a looping GIF for forum posts (our own writer), and through FFmpeg's
+// libraries H.264 MP4 and VP9 WebM for messengers and browsers, a looping
+// animated WebP, and a PNG still.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,6 +37,10 @@ struct TMovie {
 // settings are no use to the person recording.
 void QuietenLibraries();
 
+// Test seam: from now on the n-th call to the libraries that is checked
+// fails as a call that ran out of memory or could not write would (0: none).
+void FailLibraryCallForTesting(long n);
+
 // Writes one file. Frames are RGB bytes, rows from the top down, no
 // padding; the file is whole only once Finish has returned.
 class TEncoder {
@@ -47,8 +51,7 @@ public:
     TEncoder& operator=(const TEncoder&) = delete;
 
     void Add(const std::uint8_t* rgb);
-    // Sends what is held back (the GIF's palette needs every frame first),
-    // and closes the file.
+    // Sends what the encoder holds back, and closes the file.
     void Finish();
     // Frames given, and frames written into the file so far.
     long Added() const;
