@@ -29,3 +29,7 @@ node --experimental-websocket "$root/bench/web_bench.mjs" "$root/build-web" 15
 # The maker page: the GIF and the video made in the page against
 # greeting-record, and six 12-megapixel photos to the live cube.
 node --experimental-websocket "$root/bench/maker_bench.mjs" "$root/build-web" "$build" 5
+# greeting-record's GIF against gifski's (npm's package, pinned in
+# bench/peers), on the default pictures and on photo-like ones.
+(cd "$root/bench/peers" && npm ci --no-audit --no-fund --loglevel=error)
+node "$root/bench/gif_bench.mjs" "$build"
