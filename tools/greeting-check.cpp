@@ -11,6 +11,7 @@
 #include "platform/ErrorTexts.h"
 #include "system/Console.h"
 #include "system/File.h"
+#include "command_line.h"
 #include "uTexture.h"
 
 #include <clocale>
@@ -21,11 +22,16 @@
 
 namespace {
 
-int Usage(const char* program)
-{
-    std::fprintf(stderr, "usage: %s [--verbose] [--ppm OUT] [FILE...]\n", program);
-    return 2;
-}
+const commandline::TTool Tool = {
+    "greeting-check", "[--verbose] [--ppm OUT] [FILE...]",
+    "Checks pictures the way the greeting loads them: images/1.bmp to images/6.bmp of the\n"
+    "current folder, or the FILEs given. One line a picture: its size, or the message the\n"
+    "greeting's error box would show.\n"
+    "  --verbose   add why the reader refused a picture\n"
+    "  --ppm OUT   write the one FILE given as a binary PPM picture\n"
+    "Exit code 0 when every picture loads, 1 when one does not, 2 for a usage error.\n"};
+
+int Usage() { return commandline::UsageError(Tool); }
 
 bool WritePpm(const std::string& path, const TGLTexture& texture)
 {
@@ -51,25 +57,27 @@ int main(int argc, char* argv[])
             verbose = true;
         } else if (argument == "--ppm") {
             if (++i >= arguments.size() || !ppm.empty())
-                return Usage(argv[0]);
+                return Usage();
             ppm = arguments[i];
         } else if (argument == "--") {
             files.insert(files.end(), arguments.begin() + std::ptrdiff_t(i) + 1, arguments.end());
             break;
+        } else if (const auto answered = commandline::Answered(Tool, argument)) {
+            return *answered;
         } else if (argument.starts_with("-") && argument != "-") {
-            return Usage(argv[0]);
+            return commandline::UnknownOption(Tool, argument);
         } else {
             files.push_back(argument);
         }
     }
     if (files.empty()) {
         if (!ppm.empty())
-            return Usage(argv[0]);
+            return Usage();
         for (int face = 1; face <= 6; ++face)
             files.push_back(FacePictureFile(face));
     }
     if (!ppm.empty() && files.size() != 1)
-        return Usage(argv[0]);
+        return Usage();
 
     int exitCode = 0;
     for (const std::string& file : files) {

@@ -16,6 +16,7 @@
 // success, 1 when a photo or the folder is refused or the preview cannot be
 // recorded, 2 for a usage error.
 #include "bmp_writer.h"
+#include "command_line.h"
 #include "face_picture.h"
 #include "progress_line.h"
 #include "system/Console.h"
@@ -55,11 +56,16 @@ constexpr int LargestSize = 16384; // Mesa's largest texture
 
 std::string Say(const std::string& utf8) { return sys::ToConsoleCharset(utf8); }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: greeting-pictures PHOTO... [--size N] [--into FOLDER]\n");
-    return 2;
-}
+const commandline::TTool Tool = {
+    "greeting-pictures", "PHOTO... [--size N] [--into FOLDER]",
+    "Turns up to six photos into the greeting's face pictures, the right way round on the\n"
+    "cube: each cut to its largest centred square, scaled to N x N (512 unless given) and\n"
+    "written as FOLDER/images/1.bmp to 6.bmp (${XDG_DATA_HOME:-~/.local/share}/greeting\n"
+    "unless given). Fewer photos fill the faces in turn.\n"
+    "Exit code 0 when the pictures are written, 1 when a photo or the folder is refused,\n"
+    "2 for a usage error.\n"};
+
+int Usage() { return commandline::UsageError(Tool); }
 
 // ${XDG_DATA_HOME:-~/.local/share}/greeting; a relative XDG_DATA_HOME is
 // ignored, as the XDG rules say. The installed start script uses the same rule.
@@ -206,6 +212,10 @@ std::optional<int> ReadRequest(int argc, char* argv[], Request& request)
     std::optional<fs::path> into;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if ((argument == "--size" || argument == "--into") && i + 1 == argc) {
+            std::fprintf(stderr, "greeting-pictures: %s takes a value\n", argument.c_str());
+            return Usage();
+        }
         if (argument == "--size" && i + 1 < argc) {
             const std::string value = argv[++i];
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), request.size);
@@ -218,8 +228,10 @@ std::optional<int> ReadRequest(int argc, char* argv[], Request& request)
         } else if (argument == "--") {
             request.photos.insert(request.photos.end(), argv + i + 1, argv + argc);
             break;
+        } else if (const auto answered = commandline::Answered(Tool, argument)) {
+            return *answered;
         } else if (argument.starts_with("-")) {
-            return Usage();
+            return commandline::UnknownOption(Tool, argument);
         } else {
             request.photos.push_back(argument);
         }

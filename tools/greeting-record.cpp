@@ -15,6 +15,7 @@
 // end: OUT is whole or as it was before. Exit code 0 when it is written; 1
 // when the greeting refuses a picture (its error box's text on stderr) or
 // the file cannot be written; 2 for a usage error.
+#include "command_line.h"
 #include "progress_line.h"
 #include "record/Encoder.h"
 #include "record/EncoderThread.h"
@@ -48,13 +49,18 @@ constexpr long MostTurns = 100;
 
 std::string Say(const std::string& utf8) { return sys::ToConsoleCharset(utf8); }
 
-int Usage(const std::string& why = "")
-{
-    if (!why.empty())
-        std::fprintf(stderr, "greeting-record: %s\n", why.c_str());
-    std::fprintf(stderr, "usage: greeting-record OUT.gif|.mp4|.webm|.webp|.png [--size WxH] [--turns N] [--at TICK]\n");
-    return 2;
-}
+const commandline::TTool Tool = {
+    "greeting-record", "OUT.gif|.mp4|.webm|.webp|.png [--size WxH] [--turns N] [--at TICK]",
+    "Records the greeting from the pictures of the current folder's images/ (or, where it\n"
+    "has none, those the menu entry shows) as a file to send, with no screen: a GIF that\n"
+    "loops for ever, an H.264 MP4, a VP9 WebM, an animated WebP, or a PNG still.\n"
+    "  --size WxH   the client area (380x324 unless given)\n"
+    "  --turns N    whole turns of 120 frames, 20 a second (1 unless given)\n"
+    "  --at TICK    begin with the frame after TICK ticks (0); a .png is that one frame\n"
+    "Exit code 0 when OUT is written, 1 when a picture is refused or OUT cannot be written,\n"
+    "2 for a usage error.\n"};
+
+int Usage(const std::string& why = "") { return commandline::UsageError(Tool, why); }
 
 struct TRequest {
     fs::path out;
@@ -89,6 +95,8 @@ std::optional<int> ReadRequest(const std::vector<std::string>& arguments, TReque
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
+        if ((argument == "--size" || argument == "--turns" || argument == "--at") && !hasValue)
+            return Usage(argument + " takes a value");
         if (argument == "--size" && hasValue) {
             std::pair<int, int> size;
             if (!ReadSize(arguments[++i], size))
@@ -101,8 +109,12 @@ std::optional<int> ReadRequest(const std::vector<std::string>& arguments, TReque
         } else if (argument == "--at" && hasValue) {
             if (!ReadNumber(arguments[++i], 0, 1'000'000, request.at))
                 return Usage("--at takes a number of ticks from 0 to 1000000");
-        } else if ((argument.starts_with("-") && argument != "-") || out) {
-            return Usage();
+        } else if (const auto answered = commandline::Answered(Tool, argument)) {
+            return *answered;
+        } else if (argument.starts_with("-") && argument != "-") {
+            return commandline::UnknownOption(Tool, argument);
+        } else if (out) {
+            return Usage("one OUT only");
         } else {
             out = argument;
         }
