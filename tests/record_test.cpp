@@ -369,11 +369,113 @@ TEST(Recorder, ARefusedPictureSaysTheBoxsTextAndLeavesOutAsItWas)
         SCOPED_TRACE(out);
         const CommandResult result = Record(folder, {out});
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.errors, *boxText + "\n");
+        EXPECT_EQ(result.errors, "images/3.bmp: " + *boxText + "\n") << "the box's text, after the picture's name";
         EXPECT_EQ(result.output, "");
         EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"earlier.gif", "images"}));
         EXPECT_EQ(ReadFileText(folder + "/earlier.gif"), "old");
     }
+}
+
+// The recorder's test seam: its stages and the ticks it played first
+// traced into `trace`; with `hold`, it waits at that stage.
+desktop::Environment RecordEnvironment(const std::string& trace, const std::string& hold = "")
+{
+    desktop::Environment environment = NoDisplay;
+    environment["GREETING_RECORD_TRACE"] = trace;
+    if (!hold.empty())
+        environment["GREETING_RECORD_HOLD"] = hold;
+    return environment;
+}
+
+// Stopped at any stage (Ctrl-C, a logout, a kill), it ends within a second
+// with 128 + the signal, writes nothing and leaves an earlier OUT as it was;
+// a part file a killed run left is removed by the next run in the folder,
+// one whose run goes on is not.
+TEST(Recorder, StoppedAtAnyStageItEndsAtOnceAndLeavesOutAsItWas)
+{
+    const std::string folder = PhotoFolder();
+    for (const std::string stage : {"starting", "rendering", "finishing"})
+        for (const int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(stage + " " + std::to_string(signal));
+            testsupport::WriteFile(folder + "/greeting.gif", std::vector<std::uint8_t>{'o', 'l', 'd'});
+            const std::string trace = TemporaryFolder() + "/trace";
+            desktop::Process recorder({GREETING_RECORDER, "greeting.gif"}, RecordEnvironment(trace, stage), folder);
+            ASSERT_TRUE(desktop::Eventually([&] { return ReadFileText(trace).find("stage " + stage) != std::string::npos; },
+                                            std::chrono::seconds(60)));
+            const auto sent = std::chrono::steady_clock::now();
+            kill(recorder.Pid(), signal);
+            const auto code = recorder.Wait(std::chrono::seconds(10));
+            ASSERT_TRUE(code);
+            EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(1));
+            EXPECT_EQ(*code, 128 + signal);
+            EXPECT_EQ(ReadFileText(folder + "/greeting.gif"), "old");
+            EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"greeting.gif", "images"}));
+        }
+
+    // A run killed outright (its pid gone), and one still going (ours).
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string stale = ".greeting.gif.part-" + std::to_string(gone) + "-a1b2c3";
+    const std::string live = ".greeting.gif.part-" + std::to_string(getpid()) + "-d4e5f6";
+    testsupport::WriteFile(folder + "/" + stale, std::vector<std::uint8_t>{'x'});
+    testsupport::WriteFile(folder + "/" + live, std::vector<std::uint8_t>{'x'});
+    const CommandResult result = Record(folder, {"greeting.gif", "--size", "40x30"});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{live, "greeting.gif", "images"}));
+}
+
+// What cannot be written is refused before a frame is rendered; a tick past
+// whole turns costs nothing: the frame after 1000000 ticks is the one after
+// 40, played in 40 ticks.
+TEST(Recorder, ChecksComeFirstAndTicksPastWholeTurnsAreNotPlayed)
+{
+    const std::string folder = PhotoFolder();
+    fs::create_directory(folder + "/album.gif");
+    for (const std::string out : {"album.gif", "no-such-folder/greeting.gif"}) {
+        SCOPED_TRACE(out);
+        const std::string trace = TemporaryFolder() + "/trace";
+        const CommandResult result = desktop::Run({GREETING_RECORDER, out}, RecordEnvironment(trace), folder);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.errors.find(out + ": cannot write it: "), std::string::npos) << result.errors;
+        EXPECT_FALSE(fs::exists(trace)) << "the greeting started: " << ReadFileText(trace);
+    }
+
+    std::map<std::string, std::string> stills;
+    for (const std::string at : {"40", "1000000"}) {
+        const std::string trace = TemporaryFolder() + "/trace";
+        const CommandResult result =
+            desktop::Run({GREETING_RECORDER, "at" + at + ".png", "--at", at}, RecordEnvironment(trace), folder);
+        ASSERT_EQ(result.exitCode, 0) << result.errors;
+        EXPECT_NE(ReadFileText(trace).find("ticks 40\n"), std::string::npos) << ReadFileText(trace);
+        EXPECT_NE(result.output.find("the frame after " + at + " ticks"), std::string::npos) << result.output;
+        stills[at] = ReadFileText(folder + "/at" + at + ".png");
+    }
+    EXPECT_EQ(stills["40"], stills["1000000"]);
+}
+
+// Run where there is no images/, it records the pictures the menu entry
+// shows: the user's greeting folder; a refused picture is named.
+TEST(Recorder, WithoutImagesHereItRecordsTheUsersGreetingFolder)
+{
+    const std::string data = TemporaryFolder();
+    fs::create_directories(data + "/greeting");
+    fs::rename(PhotoFolder() + "/images", data + "/greeting/images");
+    const std::string here = TemporaryFolder();
+    desktop::Environment environment = NoDisplay;
+    environment["XDG_DATA_HOME"] = data;
+    const CommandResult result = desktop::Run({GREETING_RECORDER, "greeting.png"}, environment, here);
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(FilesIn(here), std::vector<std::string>{"greeting.png"}) << "written where it was asked for";
+
+    // A picture cut inside its header: the reader's own words ("Stream read
+    // error."), after the file's name.
+    const std::string cut = ReadFileText(data + "/greeting/images/2.bmp");
+    testsupport::WriteFile(data + "/greeting/images/2.bmp", std::string_view(cut).substr(0, 20));
+    const CommandResult refused = desktop::Run({GREETING_RECORDER, "again.png"}, environment, here);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.errors.starts_with("images/2.bmp: ")) << refused.errors;
 }
 
 // Whatever cannot be done is a usage error: one line of why, one of usage,

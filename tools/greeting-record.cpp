@@ -24,8 +24,10 @@
 #include "system/SystemText.h"
 
 #include "Unit1.h"
+#include "uTexture.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +41,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -150,14 +153,35 @@ long TicksPerTurn()
 std::atomic<int> stopSignal = 0;
 extern "C" void StopOnSignal(int signal) { stopSignal = signal; }
 
+// Test seam: GREETING_RECORD_TRACE=FILE gets a line as each stage begins
+// ("stage starting", "stage rendering", "stage finishing") and the ticks
+// played before the first frame ("ticks N"); GREETING_RECORD_HOLD=STAGE
+// waits at that stage's beginning, as a long one would, until a signal
+// comes (30 s at the most).
+void Stage(const std::string& stage)
+{
+    if (const char* trace = std::getenv("GREETING_RECORD_TRACE")) {
+        if (FILE* file = std::fopen(trace, "a")) {
+            std::fprintf(file, "%s\n", stage.c_str());
+            std::fclose(file);
+        }
+    }
+    const char* hold = std::getenv("GREETING_RECORD_HOLD");
+    if (hold && stage == std::string("stage ") + hold)
+        for (int waited = 0; waited < 3000 && !stopSignal; ++waited)
+            usleep(10000);
+}
+
 // The file being written beside OUT, removed unless it is put in OUT's
-// place: an interrupted or failed recording leaves nothing.
+// place: an interrupted or failed recording leaves nothing. Its name,
+// ".OUT.part-PID-XXXXXX", says whose it is: one left by a run that was
+// killed outright is removed by the next run in that folder.
 class TPartFile {
 public:
     explicit TPartFile(const fs::path& out)
     {
-        const fs::path folder = out.has_parent_path() ? out.parent_path() : fs::path(".");
-        std::string pattern = (folder / ("." + out.filename().string() + ".part-XXXXXX")).string();
+        RemoveStale(out);
+        std::string pattern = (FolderOf(out) / (Prefix(out) + std::to_string(getpid()) + "-XXXXXX")).string();
         const int fd = mkstemp(pattern.data());
         if (fd < 0) {
             error = errno;
@@ -188,6 +212,26 @@ public:
     }
 
 private:
+    static fs::path FolderOf(const fs::path& out) { return out.has_parent_path() ? out.parent_path() : fs::path("."); }
+    static std::string Prefix(const fs::path& out) { return "." + out.filename().string() + ".part-"; }
+
+    // Part files of OUT whose process is gone.
+    static void RemoveStale(const fs::path& out)
+    {
+        std::error_code failed;
+        const std::string prefix = Prefix(out);
+        for (const auto& entry : fs::directory_iterator(FolderOf(out), failed)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with(prefix))
+                continue;
+            long pid = 0;
+            const auto [end, error] = std::from_chars(name.data() + prefix.size(), name.data() + name.size(), pid);
+            if (error == std::errc() && end < name.data() + name.size() && *end == '-' && pid > 0 &&
+                kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                fs::remove(entry.path(), failed);
+        }
+    }
+
     std::string path;
     int error = 0;
 };
@@ -209,26 +253,84 @@ std::string SizeText(std::uintmax_t bytes)
     return text;
 }
 
-int Record(const TRequest& request)
+// Which of the pictures the greeting refused, named with what it said.
+std::string RefusalWithItsFile(const std::string& refusal)
 {
-    record::TRecording greeting(request.size);
-    if (const auto refusal = greeting.Refusal()) {
-        std::fprintf(stderr, "%s\n", Say(*refusal).c_str());
-        return 1;
+    for (int face = 1; face <= 6; ++face) {
+        TGLTexture texture;
+        try {
+            LoadBitmapTexture(FacePictureFile(face), texture);
+        } catch (const std::exception&) {
+            return FacePictureFile(face) + ": " + refusal;
+        }
     }
-    for (long tick = 0; tick < request.at && !stopSignal; ++tick)
-        greeting.Tick();
+    return refusal;
+}
 
-    const auto& first = greeting.Frame();
-    const long frames = record::IsAnimation(request.kind) ? TicksPerTurn() * request.turns : 1;
-    const int tickMilliseconds = static_cast<int>(greeting.TickMilliseconds());
+// Where the pictures are: the current folder's images/, or where it has
+// none the folder the menu entry starts the greeting in (as greeting-start
+// chooses it), said on a terminal.
+void GoWhereThePicturesAre()
+{
+    std::error_code failed;
+    if (fs::is_directory("images", failed))
+        return;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::vector<fs::path> folders;
+    if (dataHome && dataHome[0] == '/')
+        folders.push_back(fs::path(dataHome) / "greeting");
+    else if (home && home[0])
+        folders.push_back(fs::path(home) / ".local/share/greeting");
+    folders.push_back("/usr/share/greeting");
+    for (const fs::path& folder : folders)
+        if (fs::is_directory(folder / "images", failed)) {
+            fs::current_path(folder, failed);
+            if (!failed && isatty(STDERR_FILENO))
+                std::fprintf(stderr, "greeting-record: the pictures of %s\n", Say(sys::ArgumentToConsole(folder.string())).c_str());
+            return;
+        }
+}
+
+int Record(TRequest request)
+{
+    // OUT first: a folder, or a folder that cannot be written into, is
+    // refused before anything is rendered.
+    // (Said as given; kept whole, for the pictures may be in another folder.)
+    const fs::path given = request.out;
+    std::error_code failed;
+    request.out = fs::absolute(request.out, failed);
+    if (fs::is_directory(request.out, failed))
+        return CannotWrite(given, sys::ErrorText(EISDIR));
     TPartFile part(request.out);
     if (!part.Made())
-        return CannotWrite(request.out, sys::ErrorText(part.Error()));
+        return CannotWrite(given, sys::ErrorText(part.Error()));
+
+    GoWhereThePicturesAre();
+    Stage("stage starting");
+    record::TRecording greeting(request.size);
+    if (const auto refusal = greeting.Refusal()) {
+        std::fprintf(stderr, "%s\n", Say(RefusalWithItsFile(*refusal)).c_str());
+        return 1;
+    }
+    // The scene repeats every turn: the frame after `at` ticks is the one
+    // after as many ticks as `at` is past its last whole turn.
+    const long ticksPerTurn = TicksPerTurn();
+    const long ticks = request.at % ticksPerTurn;
+    for (long tick = 0; tick < ticks && !stopSignal; ++tick)
+        greeting.Tick();
+    Stage("ticks " + std::to_string(ticks));
+    if (stopSignal)
+        return 128 + stopSignal;
+
+    const auto& first = greeting.Frame();
+    const long frames = record::IsAnimation(request.kind) ? ticksPerTurn * request.turns : 1;
+    const int tickMilliseconds = static_cast<int>(greeting.TickMilliseconds());
 
     TProgressLine progress;
     try {
         record::TEncoderThread encoder({request.kind, first.Width, first.Height, tickMilliseconds}, part.Path());
+        Stage("stage rendering");
         for (long frame = 0; frame < frames; ++frame) {
             if (stopSignal)
                 return 128 + stopSignal;
@@ -239,14 +341,19 @@ int Record(const TRequest& request)
                           std::to_string(encoder.Encoded()) + " encoded");
         }
         progress.Show("frames: " + std::to_string(frames) + " of " + std::to_string(frames) + " rendered, finishing");
+        Stage("stage finishing");
+        if (stopSignal)
+            return 128 + stopSignal;
         encoder.Finish();
     } catch (const record::TEncodeFailure& failure) {
         progress.Clear();
-        return CannotWrite(request.out, failure.what());
+        return CannotWrite(given, failure.what());
     }
     progress.Clear();
+    if (stopSignal)
+        return 128 + stopSignal;
     if (const int error = part.MoveTo(request.out))
-        return CannotWrite(request.out, sys::ErrorText(error));
+        return CannotWrite(given, sys::ErrorText(error));
 
     std::error_code ignored;
     const auto bytes = fs::file_size(request.out, ignored);
@@ -259,7 +366,7 @@ int Record(const TRequest& request)
     } else {
         what += ", the frame after " + std::to_string(request.at) + " ticks";
     }
-    std::printf("%s: %s, %s\n", Say(sys::ArgumentToConsole(request.out.string())).c_str(), what.c_str(),
+    std::printf("%s: %s, %s\n", Say(sys::ArgumentToConsole(given.string())).c_str(), what.c_str(),
                 SizeText(bytes).c_str());
     return 0;
 }
