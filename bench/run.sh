@@ -7,7 +7,7 @@
 # then the web page's load (web_bench.mjs).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/tools/install-deps.sh"
+bash "$root/tools/install-deps.sh" --tests
 # A build folder of their own, so that the tests' build stays without them.
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGREETING_BENCH=ON >/dev/null

@@ -5,5 +5,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # Release: what the package ships (stripped, so debug information would be
 # thrown away), and built in half the time.
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# GREETING_TESTS=OFF and GREETING_RECORDER=OFF (tools/run-greeting.sh) build
+# the greeting without what only the tests and greeting-record need.
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DGREETING_TESTS="${GREETING_TESTS:-ON}" \
+  -DGREETING_RECORDER="${GREETING_RECORDER:-ON}" >/dev/null
 cmake --build "$root/build" -j"$(nproc)" "$@"

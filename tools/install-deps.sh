@@ -1,24 +1,49 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the greeting needs (Debian 12),
-# or only the packages named as arguments; what is installed already is left.
+# Installs what the greeting needs on Debian 12, in two sets, or only the
+# packages named as arguments; what is installed already is left.
+#
+#   install-deps.sh            what building and running the greeting needs
+#                              (the desktop program, greeting-check,
+#                              greeting-pictures; a virtual display where there
+#                              is none): tools/run-greeting.sh
+#   install-deps.sh --tests    that, and what the tests, greeting-record and the
+#                              other editions add: tools/test.sh
+#   install-deps.sh --list [--tests]   prints the set, installs nothing
+#   install-deps.sh PACKAGE...
+#
 # Wine is the 64-bit one alone: wine32 (32-bit Linux programs) cannot run on
 # every machine, and where it cannot it breaks wine for 64-bit programs too.
 set -euo pipefail
 
-packages=("$@")
-[ $# -gt 0 ] || packages=(
+run_set=(
   build-essential cmake pkg-config g++
-  qt6-base-dev qt6-wayland libgl-dev libgl1-mesa-dri libxcb1-dev libegl-dev libegl-mesa0
+  qt6-base-dev qt6-wayland qt6-image-formats-plugins libgl-dev libgl1-mesa-dri libxcb1-dev libegl-dev libegl-mesa0
+  xvfb xauth openbox x11-utils imagemagick
+)
+tests_set=(
+  "${run_set[@]}"
   libgtest-dev libbenchmark-dev libstb-dev
   libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libavutil-dev libwebp-dev
   clang libclang-rt-14-dev
-  xvfb xauth openbox xdotool x11-utils imagemagick xclip fonts-dejavu-core
+  xdotool xclip fonts-dejavu-core
   weston sway grim locales libc-l10n
-  qt6-image-formats-plugins dpkg-dev desktop-file-utils appstream
+  dpkg-dev desktop-file-utils appstream
   chromium
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix nsis zip unzip ffmpeg gifsicle
   wine64 wine fonts-wine
 )
+
+list=false
+[ "${1:-}" = "--list" ] && { list=true; shift; }
+case "${1:-}" in
+  "") packages=("${run_set[@]}") ;;
+  --tests) packages=("${tests_set[@]}") ;;
+  *) packages=("$@") ;;
+esac
+if $list; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for package in "${packages[@]}"; do

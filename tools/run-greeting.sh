@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/install-deps.sh"
-bash "$root/tools/build.sh" --target greeting greeting-check greeting-pictures default-pictures
+GREETING_TESTS=OFF GREETING_RECORDER=OFF bash "$root/tools/build.sh" --target greeting greeting-check greeting-pictures default-pictures
 cd "$root/build/greeting-folder"
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then

@@ -16,7 +16,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 suite="$root/../shared/bmpsuite"
 # Each phase's heading says how long the run has taken so far.
 phase() { printf '== [%d:%02d] %s\n' $((SECONDS / 60)) $((SECONDS % 60)) "$*"; }
-bash "$root/tools/install-deps.sh"
+bash "$root/tools/install-deps.sh" --tests
 
 phase "Reader and loader under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer"
 CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
