@@ -47,25 +47,32 @@ QRgb CommonColour(const QImage& picture)
     return std::max_element(counts.begin(), counts.end(), [](auto a, auto b) { return a.second < b.second; })->first;
 }
 
-// The first frame: face 4 head-on over the middle third of the client
-// area, showing its picture (here: mostly `faceColour`), sky around it.
-void ExpectFaceFourOfTheFirstFrame(const QImage& still, QRgb faceColour)
+// The card: the cube, all that is not the sky's colour, in the card's
+// middle, showing each of `colours` (its faces' pictures) over a good part.
+void ExpectTheCubeCentredShowing(const QImage& still, const std::vector<QRgb>& colours)
 {
     ASSERT_FALSE(still.isNull());
-    const int left = still.width() / 3, top = still.height() / 3, width = still.width() / 3, height = still.height() / 3;
-    int ofFace = 0, all = 0;
-    std::map<QRgb, int> colours;
-    for (int y = top + height / 10; y < top + height * 9 / 10; ++y)
-        for (int x = left + width / 10; x < left + width * 9 / 10; ++x, ++all) {
-            ofFace += Near(still.pixel(x, y), faceColour);
-            ++colours[still.pixel(x, y)];
+    const QRgb sky = still.pixel(0, 0);
+    int left = still.width(), top = still.height(), right = -1, bottom = -1;
+    std::vector<int> shown(colours.size());
+    for (int y = 0; y < still.height(); ++y)
+        for (int x = 0; x < still.width(); ++x) {
+            const QRgb pixel = still.pixel(x, y);
+            for (std::size_t i = 0; i < colours.size(); ++i)
+                shown[i] += Near(pixel, colours[i]);
+            if (!Near(pixel, sky, 6)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
         }
-    EXPECT_GT(ofFace, all * 4 / 10) << "face 4's picture over the middle third";
-    const QRgb sky = still.pixel(2, 2);
-    EXPECT_FALSE(Near(sky, faceColour)) << "the sky around the cube";
-    EXPECT_TRUE(Near(still.pixel(still.width() - 3, still.height() - 3), sky));
-    EXPECT_TRUE(Near(still.pixel(left + width / 2, top - height / 10), sky)) << "nothing above the face";
-    EXPECT_TRUE(Near(still.pixel(left + width / 2, top + height * 11 / 10), sky)) << "nothing below the face";
+    ASSERT_GE(right, 0) << "nothing but sky";
+    EXPECT_NEAR((left + right) / 2.0, still.width() / 2.0, 2) << "the cube across";
+    EXPECT_NEAR((top + bottom) / 2.0, still.height() / 2.0, 2) << "the cube down";
+    EXPECT_GT(bottom - top, still.height() / 2) << "the cube large on the card";
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        EXPECT_GT(shown[i], still.width() * still.height() / 40) << "colour " << i << " shows little";
 }
 
 // What a preview reads: the caption as the title, a description, a large
@@ -81,14 +88,20 @@ TEST(WebPage, LinkPreviewTagsGiveTheCaptionAndAStillOfTheFirstFrame)
     EXPECT_EQ(tags.at("twitter:card"), "summary_large_image");
     EXPECT_FALSE(tags.at("og:description").empty());
     EXPECT_EQ(tags.at("description"), tags.at("og:description"));
+    EXPECT_NE(tags.at("og:description").find("\xD0"), std::string::npos) << "in the caption's language, Cyrillic";
+    EXPECT_EQ(tags.at("og:locale"), "ru_RU");
     ASSERT_EQ(tags.at("og:image"), "greeting-preview.png") << "relative, beside the page";
 
     const QImage still(QString::fromStdString(WebBuild() + "/" + tags.at("og:image")));
     ASSERT_FALSE(still.isNull());
     EXPECT_EQ(std::to_string(still.width()), tags.at("og:image:width"));
     EXPECT_EQ(std::to_string(still.height()), tags.at("og:image:height"));
-    const QImage faceFour(QString::fromStdString(WebBuild() + "/images/4.bmp"));
-    ExpectFaceFourOfTheFirstFrame(still, CommonColour(faceFour));
+    // Three faces show: 3, 4 and 5, each its picture's colour over much of it.
+    std::vector<QRgb> faces;
+    for (const int face : {3, 4, 5})
+        faces.push_back(CommonColour(QImage(QString::fromStdString(WebBuild() + "/images/" + std::to_string(face) + ".bmp"))));
+    ExpectTheCubeCentredShowing(still, faces);
+    EXPECT_EQ(ReadFileText(WebBuild() + "/index.html"), ReadFileText(WebBuild() + "/greeting.html")) << "a link to the folder";
 }
 
 // Told the page's address, the build gives the image's address in full,
@@ -96,24 +109,42 @@ TEST(WebPage, LinkPreviewTagsGiveTheCaptionAndAStillOfTheFirstFrame)
 TEST(WebPage, APageAddressMakesThePreviewImageAddressAbsolute)
 {
     const std::string folder = TemporaryFolder();
-    const std::pair<std::string, std::string> cases[] = {
-        {"https://example.org/new-year/greeting.html", "https://example.org/new-year/greeting-preview.png"},
-        {"https://example.org/new-year/", "https://example.org/new-year/greeting-preview.png"},
-        {"https://example.org", "https://example.org/greeting-preview.png"},
+    const struct {
+        std::string given, image, page;
+    } cases[] = {
+        {"https://example.org/new-year/greeting.html", "https://example.org/new-year/greeting-preview.png",
+         "https://example.org/new-year/greeting.html"},
+        {"https://example.org/new-year/", "https://example.org/new-year/greeting-preview.png", "https://example.org/new-year/"},
+        {"https://example.org/new-year", "https://example.org/new-year/greeting-preview.png", "https://example.org/new-year/"},
+        {"https://example.org", "https://example.org/greeting-preview.png", "https://example.org/"},
+        {" https://example.org/с новым годом/greeting.html?from=chat#top",
+         "https://example.org/%D1%81%20%D0%BD%D0%BE%D0%B2%D1%8B%D0%BC%20%D0%B3%D0%BE%D0%B4%D0%BE%D0%BC/greeting-preview.png",
+         "https://example.org/%D1%81%20%D0%BD%D0%BE%D0%B2%D1%8B%D0%BC%20%D0%B3%D0%BE%D0%B4%D0%BE%D0%BC/greeting.html"},
     };
-    for (const auto& [page, image] : cases) {
-        SCOPED_TRACE(page);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
         const CommandResult result =
             desktop::Run({"cmake", "-DTEMPLATE=" GREETING_SOURCE_DIR "/src/platform/web/shell.html",
                  "-DFORM=" GREETING_SOURCE_DIR "/res/Unit1.form", "-DOUT=" + folder + "/shell.html",
-                 "-DPROGRAM=greeting", "-DPREVIEW=greeting-preview.png", "-DPREVIEW_WIDTH=1200", "-DPREVIEW_HEIGHT=630", "-DWEB_URL=" + page,
+                 "-DPROGRAM=greeting", "-DPREVIEW=greeting-preview.png", "-DPREVIEW_WIDTH=1200", "-DPREVIEW_HEIGHT=630", "-DWEB_URL=" + c.given,
                  "-P", GREETING_SOURCE_DIR "/src/platform/web/PageShell.cmake"});
         ASSERT_EQ(result.exitCode, 0) << result.errors;
         const auto tags = MetaTags(ReadFileText(folder + "/shell.html"));
-        EXPECT_EQ(tags.at("og:image"), image);
-        EXPECT_EQ(tags.at("og:url"), page);
+        EXPECT_EQ(tags.at("og:image"), c.image);
+        EXPECT_EQ(tags.at("og:url"), c.page);
         EXPECT_EQ(tags.at("og:title"), Caption);
     }
+    // Words of the builder's own for the preview.
+    const CommandResult own = desktop::Run({"cmake", "-DTEMPLATE=" GREETING_SOURCE_DIR "/src/platform/web/shell.html",
+                                   "-DFORM=" GREETING_SOURCE_DIR "/res/Unit1.form", "-DOUT=" + folder + "/own.html",
+                                   "-DPROGRAM=greeting", "-DPREVIEW=p.png", "-DPREVIEW_WIDTH=1200", "-DPREVIEW_HEIGHT=630",
+                                   "-DWEB_TITLE=Happy New Year & more", "-DWEB_DESCRIPTION=From all of us",
+                                   "-P", GREETING_SOURCE_DIR "/src/platform/web/PageShell.cmake"});
+    ASSERT_EQ(own.exitCode, 0) << own.errors;
+    const auto ownTags = MetaTags(ReadFileText(folder + "/own.html"));
+    EXPECT_EQ(ownTags.at("og:title"), "Happy New Year &amp; more");
+    EXPECT_EQ(ownTags.at("og:description"), "From all of us");
+
     const CommandResult refused = desktop::Run({"cmake", "-DTEMPLATE=x", "-DFORM=" GREETING_SOURCE_DIR "/res/Unit1.form",
                                        "-DOUT=" + folder + "/bad.html", "-DPROGRAM=greeting", "-DPREVIEW=p.png", "-DPREVIEW_WIDTH=1",
                                        "-DPREVIEW_HEIGHT=1", "-DWEB_URL=example.org",
@@ -139,7 +170,7 @@ TEST(WebPage, GreetingPicturesIntoThePagesFolderRecordsItsStillAgain)
     EXPECT_NE(result.output.find("greeting-preview.png: 1200 x 630"), std::string::npos) << result.output;
     const QImage still(QString::fromStdString(page + "/greeting-preview.png"));
     EXPECT_EQ(still.size(), QSize(1200, 630));
-    ExpectFaceFourOfTheFirstFrame(still, qRgb(220, 30, 40));
+    ExpectTheCubeCentredShowing(still, {qRgb(220, 30, 40)});
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the web edition into build-web/: greeting.html with its .js and
 # .wasm, the default pictures in build-web/images/, the page's icon and its
-# link preview's still, and beside it the maker page (make.html: your own
-# photos on the cube, and the GIF, the video and the page to send). GREETING_WEB_URL=https://... (the page's address)
-# makes the preview's image address absolute.
+# link preview's still, index.html (the greeting, for a link to the folder),
+# and beside it the maker page (make.html: your own photos on the cube, and
+# the GIF, the video and the page to send). GREETING_WEB_URL=https://... (the
+# page's address, in any form) makes the preview's image address absolute;
+# GREETING_WEB_TITLE and GREETING_WEB_DESCRIPTION set the preview's words.
 # Installs what is missing (Debian 12) first. Serve the folder with any web
 # server, e.g.  python3 -m http.server -d build-web
 set -euo pipefail
@@ -42,8 +44,14 @@ start_files="$("$native/greeting-start-files" | paste -sd ';')"
 # the recording.
 preview_size=1200x630
 # For size: the page's program is sent to every visitor.
+# The page's address, title and description for link previews, given each
+# time (one dropped does not stay in the build's cache).
+if [ -z "${GREETING_WEB_URL:-}" ]; then
+  echo "Note: link previews show the still only with the page's address: GREETING_WEB_URL=https://... bash $0"
+fi
 emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=MinSizeRel -DGREETING_PREVIEW_SIZE="$preview_size" \
-  -DGREETING_START_FILES="$start_files" ${GREETING_WEB_URL:+-DGREETING_WEB_URL="$GREETING_WEB_URL"} >/dev/null
+  -DGREETING_START_FILES="$start_files" -DGREETING_WEB_URL="${GREETING_WEB_URL:-}" \
+  -DGREETING_WEB_TITLE="${GREETING_WEB_TITLE:-}" -DGREETING_WEB_DESCRIPTION="${GREETING_WEB_DESCRIPTION:-}" >/dev/null
 cmake --build "$out" -j"$(nproc)"
 
 # The default pictures, made by the desktop build's picture maker, built
@@ -52,8 +60,11 @@ g++ -std=c++20 -O2 -I"$root/tools" "$root/tools/make_pictures.cpp" "$root/tools/
 mkdir -p "$out/images"
 "$out/make-pictures" "$out/images"
 cp "$root/res/greeting-32.png" "$out/greeting.png"
+# A link to the folder opens the greeting.
+cp "$out/greeting.html" "$out/index.html"
 
-# The still a link to the page previews with: the first frame with these
-# pictures (greeting-pictures --into build-web records it again).
-(cd "$out" && "$native/greeting-record" greeting-preview.png --size "$preview_size" >/dev/null)
+# The still a link to the page previews with: the cube where three faces
+# show, centred on the card (greeting-pictures --into build-web records it
+# again with new pictures).
+(cd "$out" && "$native/greeting-record" greeting-preview.png --card "$preview_size" >/dev/null)
 echo "Built $out/greeting.html; serve it with: python3 -m http.server -d $out"

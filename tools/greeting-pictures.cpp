@@ -348,7 +348,7 @@ int RecordPreviewAgain(const fs::path& folder)
     const pid_t child = fork();
     if (child == 0) {
         if (chdir(folder.c_str()) == 0)
-            execl(recorder.c_str(), recorder.c_str(), PreviewFile, "--size", sizeText.c_str(), static_cast<char*>(nullptr));
+            execl(recorder.c_str(), recorder.c_str(), PreviewFile, "--card", sizeText.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;

@@ -16,6 +16,7 @@
 // when the greeting refuses a picture (its error box's text on stderr) or
 // the file cannot be written; 2 for a usage error.
 #include "command_line.h"
+#include "preview_card.h"
 #include "progress_line.h"
 #include "record/Encoder.h"
 #include "record/EncoderThread.h"
@@ -53,13 +54,14 @@ constexpr long MostTurns = 100;
 std::string Say(const std::string& utf8) { return sys::ToConsoleCharset(utf8); }
 
 const commandline::TTool Tool = {
-    "greeting-record", "OUT.gif|.mp4|.webm|.webp|.png [--size WxH] [--turns N] [--at TICK]",
+    "greeting-record", "OUT.gif|.mp4|.webm|.webp|.png [--size WxH] [--turns N] [--at TICK] [--card WxH]",
     "Records the greeting from the pictures of the current folder's images/ (or, where it\n"
     "has none, those the menu entry shows) as a file to send, with no screen: a GIF that\n"
     "loops for ever, an H.264 MP4, a VP9 WebM, an animated WebP, or a PNG still.\n"
     "  --size WxH   the client area (380x324 unless given)\n"
     "  --turns N    whole turns of 120 frames, 20 a second (1 unless given)\n"
     "  --at TICK    begin with the frame after TICK ticks (0); a .png is that one frame\n"
+    "  --card WxH   a .png: a link preview's card of WxH, the cube centred where three faces show\n"
     "Exit code 0 when OUT is written, 1 when a picture is refused or OUT cannot be written,\n"
     "2 for a usage error.\n"};
 
@@ -69,8 +71,10 @@ struct TRequest {
     fs::path out;
     record::TKind kind = record::TKind::Gif;
     std::optional<std::pair<int, int>> size;
+    std::optional<std::pair<int, int>> card; // a link preview's card of this size
     long turns = 1;
     long at = 0;
+    bool atGiven = false;
 };
 
 bool ReadNumber(std::string_view text, long lowest, long highest, long& number)
@@ -98,13 +102,18 @@ std::optional<int> ReadRequest(const std::vector<std::string>& arguments, TReque
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
-        if ((argument == "--size" || argument == "--turns" || argument == "--at") && !hasValue)
+        if ((argument == "--size" || argument == "--turns" || argument == "--at" || argument == "--card") && !hasValue)
             return Usage(argument + " takes a value");
         if (argument == "--size" && hasValue) {
             std::pair<int, int> size;
             if (!ReadSize(arguments[++i], size))
                 return Usage("--size takes WIDTHxHEIGHT, each from 1 to " + std::to_string(LargestSide) + " pixels");
             request.size = size;
+        } else if (argument == "--card" && hasValue) {
+            std::pair<int, int> card;
+            if (!ReadSize(arguments[++i], card))
+                return Usage("--card takes WIDTHxHEIGHT, each from 1 to " + std::to_string(LargestSide) + " pixels");
+            request.card = card;
         } else if (argument == "--turns" && hasValue) {
             if (!ReadNumber(arguments[++i], 1, MostTurns, request.turns))
                 return Usage("--turns takes a number of whole turns from 1 to " + std::to_string(MostTurns));
@@ -112,6 +121,7 @@ std::optional<int> ReadRequest(const std::vector<std::string>& arguments, TReque
         } else if (argument == "--at" && hasValue) {
             if (!ReadNumber(arguments[++i], 0, 1'000'000, request.at))
                 return Usage("--at takes a number of ticks from 0 to 1000000");
+            request.atGiven = true;
         } else if (const auto answered = commandline::Answered(Tool, argument)) {
             return *answered;
         } else if (argument.starts_with("-") && argument != "-") {
@@ -129,6 +139,10 @@ std::optional<int> ReadRequest(const std::vector<std::string>& arguments, TReque
         return Usage(Say(sys::ArgumentToConsole(out->string())) + ": the name must end in .gif, .mp4, .webm, .webp or .png");
     if (turnsGiven && !record::IsAnimation(*kind))
         return Usage("--turns is for the animations; a .png is one still");
+    if (request.card && (*kind != record::TKind::Png || request.size))
+        return Usage("--card is for a .png, and sets its frame's size itself");
+    if (request.card && previewcard::SideFor(request.card->second) > LargestSide)
+        return Usage("--card's height is at most " + std::to_string(LargestSide * 63 / 100) + " pixels");
     const auto size = request.size.value_or(std::pair{380, 324});
     if (record::NeedsEvenSize(*kind) && (size.first % 2 || size.second % 2))
         return Usage("a video's --size takes even numbers of pixels");
@@ -308,6 +322,13 @@ int Record(TRequest request)
 
     GoWhereThePicturesAre();
     Stage("stage starting");
+    // A card's frame: square, at the card's tick unless another is asked for.
+    if (request.card) {
+        const int side = previewcard::SideFor(request.card->second);
+        request.size = std::pair{side, side};
+        if (!request.atGiven)
+            request.at = previewcard::Tick;
+    }
     record::TRecording greeting(request.size);
     if (const auto refusal = greeting.Refusal()) {
         std::fprintf(stderr, "%s\n", Say(RefusalWithItsFile(*refusal)).c_str());
@@ -329,14 +350,17 @@ int Record(TRequest request)
 
     TProgressLine progress;
     try {
-        record::TEncoderThread encoder({request.kind, first.Width, first.Height, tickMilliseconds}, part.Path());
+        const int width = request.card ? request.card->first : first.Width;
+        const int height = request.card ? request.card->second : first.Height;
+        record::TEncoderThread encoder({request.kind, width, height, tickMilliseconds}, part.Path());
         Stage("stage rendering");
         for (long frame = 0; frame < frames; ++frame) {
             if (stopSignal)
                 return 128 + stopSignal;
             if (frame > 0)
                 greeting.Tick();
-            encoder.Add(greeting.Frame().Rgb);
+            const auto& shown = greeting.Frame();
+            encoder.Add(request.card ? previewcard::Compose(shown.Rgb.data(), 3, shown.Width, width, height) : shown.Rgb);
             progress.Show("frames: " + std::to_string(frame + 1) + " of " + std::to_string(frames) + " rendered, " +
                           std::to_string(encoder.Encoded()) + " encoded");
         }
@@ -358,7 +382,8 @@ int Record(TRequest request)
     std::error_code ignored;
     const auto bytes = fs::file_size(request.out, ignored);
     const auto& last = greeting.Frame();
-    std::string what = std::to_string(last.Width) + " x " + std::to_string(last.Height);
+    std::string what = request.card ? std::to_string(request.card->first) + " x " + std::to_string(request.card->second) + ", a link preview"
+                                    : std::to_string(last.Width) + " x " + std::to_string(last.Height);
     if (record::IsAnimation(request.kind)) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.1f", frames * tickMilliseconds / 1000.0);

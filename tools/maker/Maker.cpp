@@ -5,6 +5,7 @@
 #include "bmp_writer.h"
 #include "face_picture.h"
 #include "gif/GifWriter.h"
+#include "preview_card.h"
 
 #include <emscripten.h>
 
@@ -66,4 +67,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int GifTake()
     const int count = static_cast<int>(gifBytes.size());
     gifBytes.clear();
     return count;
+}
+
+// The link preview's card (preview_card.h): the ticks before its frame, the
+// square frame's side for a card `height` high, and the card made of the
+// frame (RGBA), RGB, valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE int PreviewTick() { return previewcard::Tick; }
+extern "C" EMSCRIPTEN_KEEPALIVE int PreviewSide(int height) { return previewcard::SideFor(height); }
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* ComposeCard(const std::uint8_t* rgba, int side, int width, int height)
+{
+    static std::vector<std::uint8_t> card;
+    card = previewcard::Compose(rgba, 4, side, width, height);
+    return card.data();
 }

@@ -14,7 +14,6 @@ const FrameWidth = 380, FrameHeight = 324;
 const DecodeSide = PictureSize * 2;
 // The link preview's card, as the page's tags give it.
 const PreviewWidth = 1200, PreviewHeight = 630;
-const PreviewTick = 15; // three faces show, half-way between face 4 and 5
 
 const $ = id => document.getElementById(id);
 
@@ -418,44 +417,27 @@ function pageWithCaption(page) {
   return text.replace('<meta charset="utf-8">', `<meta charset="utf-8">\n<meta name="greeting-caption" content="${own}">`);
 }
 
-// The still a link to the page previews with: three faces, undistorted
-// (a square client area), the cube centred on the card on the sky's colour.
-// (greeting-record makes the built page's own still; this one is made of
-// the sender's pictures.)
-const Sky = [128, 179, 230]; // the scene's clear colour, glClearColor(0.5, 0.7, 0.9)
-
-function boxOfCube(rgba, width, height) {
-  let left = width, top = height, right = -1, bottom = -1;
-  for (let y = 0; y < height; ++y)
-    for (let x = 0; x < width; ++x) {
-      const at = (y * width + x) * 4;
-      if (Math.abs(rgba[at] - Sky[0]) + Math.abs(rgba[at + 1] - Sky[1]) + Math.abs(rgba[at + 2] - Sky[2]) > 6) {
-        left = Math.min(left, x); right = Math.max(right, x);
-        top = Math.min(top, y); bottom = Math.max(bottom, y);
-      }
-    }
-  return right < 0 ? { x: 0, y: 0, width, height } : { x: left, y: top, width: right - left + 1, height: bottom - top + 1 };
-}
-
-// The view box's square at this side puts the cube, at its widest, within
-// the card's height with a margin.
-const PreviewSide = 1000;
-
+// The still a link to the page previews with, made by the same rule as
+// greeting-record's (preview_card.h, in the page's WebAssembly): the cube
+// where three faces show, undistorted, centred on the card.
 async function previewStill(files) {
-  const side = PreviewSide;
+  const wasm = await maker;
+  const side = wasm._PreviewSide(PreviewHeight);
   const recording = await startRecording({ host: $('recordings'), files, width: side, height: side });
   try {
-    for (let tick = 0; tick < PreviewTick; ++tick)
+    for (let tick = 0; tick < wasm._PreviewTick(); ++tick)
       recording.tick();
-    const rgba = recording.read();
-    const cube = boxOfCube(rgba, side, side);
-    const card = new OffscreenCanvas(PreviewWidth, PreviewHeight);
-    const context = card.getContext('2d');
-    context.fillStyle = `rgb(${Sky.join(',')})`;
-    context.fillRect(0, 0, PreviewWidth, PreviewHeight);
-    context.putImageData(new ImageData(rgba, side, side), Math.round(PreviewWidth / 2 - (cube.x + cube.width / 2)),
-                         Math.round(PreviewHeight / 2 - (cube.y + cube.height / 2)));
-    return new Uint8Array(await (await card.convertToBlob({ type: 'image/png' })).arrayBuffer());
+    const frame = recording.read();
+    const input = wasm._malloc(frame.length);
+    wasm.HEAPU8.set(frame, input);
+    const rgb = wasm.HEAPU8.subarray(...(at => [at, at + PreviewWidth * PreviewHeight * 3])(wasm._ComposeCard(input, side, PreviewWidth, PreviewHeight)));
+    const card = new ImageData(PreviewWidth, PreviewHeight);
+    for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4)
+      card.data.set([rgb[i], rgb[i + 1], rgb[i + 2], 255], j);
+    wasm._free(input);
+    const canvas = new OffscreenCanvas(PreviewWidth, PreviewHeight);
+    canvas.getContext('2d').putImageData(card, 0, 0);
+    return new Uint8Array(await (await canvas.convertToBlob({ type: 'image/png' })).arrayBuffer());
   } finally {
     recording.end();
   }

@@ -27,9 +27,12 @@ struct FetchFailure {
 };
 std::map<std::string, FetchFailure> fetchFailures; // by full path among the page's files
 
-// The page's file name: a folder's address serves its index.html.
+// The page's file name: a folder's address serves its index.html, which is
+// the greeting's page under the folder's name for it (its title is the
+// program's, as the page names it).
 EM_JS(char*, PageFileName, (), {
-    return allocateUTF8(decodeURIComponent(location.pathname.split("/").pop() || "index.html"));
+    const name = decodeURIComponent(location.pathname.split("/").pop() || "index.html");
+    return allocateUTF8(name === "index.html" && Module['programPage'] ? Module['programPage'] : name);
 });
 
 EM_JS(char*, LowerCaseOf, (const char* text), { return allocateUTF8(UTF8ToString(text).toLowerCase()); });

@@ -9,7 +9,8 @@
 # the files it reads at its start: the page asks for both from its first
 # moment.
 #   cmake -DTEMPLATE=... -DFORM=... -DOUT=... -DPROGRAM=... -DPREVIEW=... -DPREVIEW_WIDTH=...
-#         -DPREVIEW_HEIGHT=... [-DSTART_FILES=a;b] [-DWEB_URL=https://...] -P PageShell.cmake
+#         -DPREVIEW_HEIGHT=... [-DSTART_FILES=a;b] [-DWEB_URL=https://...]
+#         [-DWEB_TITLE=...] [-DWEB_DESCRIPTION=...] -P PageShell.cmake
 foreach(input TEMPLATE FORM OUT PROGRAM PREVIEW PREVIEW_WIDTH PREVIEW_HEIGHT)
   if(NOT DEFINED ${input})
     message(FATAL_ERROR "PageShell.cmake needs -D${input}=...")
@@ -39,23 +40,58 @@ function(html_attribute text out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# An address as a person types it, made one a preview can follow: spaces,
+# quotes, angle brackets and every byte beyond ASCII percent-encoded.
+function(percent_encode text out)
+  string(HEX "${text}" hex)
+  string(LENGTH "${hex}" length)
+  set(encoded "")
+  set(at 0)
+  while(at LESS length)
+    string(SUBSTRING "${hex}" ${at} 2 byte)
+    if(byte MATCHES "^[89a-f]" OR byte MATCHES "^(20|22|3c|3e|60|7b|7d|7c|5c|5e)$")
+      string(TOUPPER "${byte}" byte)
+      string(APPEND encoded "%${byte}")
+    else()
+      math(EXPR code "0x${byte}")
+      string(ASCII ${code} character)
+      string(APPEND encoded "${character}")
+    endif()
+    math(EXPR at "${at} + 2")
+  endwhile()
+  set(${out} "${encoded}" PARENT_SCOPE)
+endfunction()
+
 set(image "${PREVIEW}")
 set(page_url "")
 if(DEFINED WEB_URL AND NOT WEB_URL STREQUAL "")
-  if(NOT WEB_URL MATCHES "^https?://[^/]+")
+  string(STRIP "${WEB_URL}" address)
+  if(NOT address MATCHES "^https?://[^/?#]+")
     message(FATAL_ERROR "GREETING_WEB_URL must be an http:// or https:// address, not ${WEB_URL}")
   endif()
-  # The page's folder: the address up to its last slash (the host's root
-  # for an address that names no path).
-  if(WEB_URL MATCHES "^https?://[^/]+$")
-    set(folder "${WEB_URL}/")
+  # The query and the fragment say nothing of where the page's files are.
+  string(REGEX REPLACE "[?#].*$" "" address "${address}")
+  percent_encode("${address}" address)
+  # The page's folder: the address itself when it names a folder (no path,
+  # a trailing slash, or a last part without a dot, as "/new-year"), else
+  # the address up to its last slash; the page is the folder's greeting.
+  string(REGEX MATCH "^https?://[^/]+" origin "${address}")
+  string(LENGTH "${origin}" origin_length)
+  string(SUBSTRING "${address}" ${origin_length} -1 path)
+  if(path STREQUAL "" OR path MATCHES "/$" OR NOT path MATCHES "/[^/]*\\.[^/]*$")
+    if(address MATCHES "/$")
+      set(folder "${address}")
+    else()
+      set(folder "${address}/")
+    endif()
+    set(page_url "${folder}")
   else()
-    string(FIND "${WEB_URL}" "/" last_slash REVERSE)
+    string(FIND "${address}" "/" last_slash REVERSE)
     math(EXPR folder_length "${last_slash} + 1")
-    string(SUBSTRING "${WEB_URL}" 0 ${folder_length} folder)
+    string(SUBSTRING "${address}" 0 ${folder_length} folder)
+    set(page_url "${address}")
   endif()
   set(image "${folder}${PREVIEW}")
-  set(page_url "${WEB_URL}")
 endif()
 
 html_attribute("${caption}" GREETING_CAPTION)
@@ -67,7 +103,19 @@ else()
   set(GREETING_ICON_TAG "<link rel=\"icon\" type=\"image/png\" href=\"${icon_file}\">")
 endif()
 html_attribute("${image}" GREETING_PREVIEW_IMAGE)
-html_attribute("New Year greeting: a turning cube with six pictures." GREETING_PREVIEW_DESCRIPTION)
+# What a preview says beneath the title, in the caption's language (the
+# page's), unless the build is given its own (GREETING_WEB_TITLE is then
+# the preview's title too).
+if(DEFINED WEB_TITLE AND NOT WEB_TITLE STREQUAL "")
+  html_attribute("${WEB_TITLE}" GREETING_PREVIEW_TITLE)
+else()
+  set(GREETING_PREVIEW_TITLE "${GREETING_CAPTION}")
+endif()
+if(DEFINED WEB_DESCRIPTION AND NOT WEB_DESCRIPTION STREQUAL "")
+  html_attribute("${WEB_DESCRIPTION}" GREETING_PREVIEW_DESCRIPTION)
+else()
+  html_attribute("Новогодняя открытка: вращающийся куб с шестью картинками." GREETING_PREVIEW_DESCRIPTION)
+endif()
 set(GREETING_PREVIEW_WIDTH ${PREVIEW_WIDTH})
 set(GREETING_PREVIEW_HEIGHT ${PREVIEW_HEIGHT})
 if(page_url STREQUAL "")
@@ -89,4 +137,5 @@ foreach(file IN LISTS START_FILES)
 endforeach()
 string(APPEND GREETING_START_FILES_JSON "]")
 set(GREETING_PROGRAM_WASM "${PROGRAM}.wasm")
+set(GREETING_PROGRAM "${PROGRAM}")
 configure_file("${TEMPLATE}" "${OUT}" @ONLY)
