@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <random>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -908,4 +909,37 @@ TEST(LoadBitmapTexture, FilesThatCannotBeOpenedNameTheirFullPathAndTheReason)
     fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     EXPECT_EQ(OpenMessageAsAnotherUser(folder / "secret.bmp"),
               "Cannot open file \"" + (folder / "secret.bmp").string() + "\". Permission denied");
+}
+
+// The processor's fast loops and the portable ones give the same bytes for
+// every 8-bit and 24-bit picture, at every width and alignment; and the
+// environment's choice is the one taken (GREETING_READER_EXPECT names what
+// the test command expects on its runs: the portable loops, or no AVX-512
+// under an emulated processor without it).
+TEST(ReaderPaths, FastAndPortableLoopsGiveTheSameBytes)
+{
+    if (const char* expected = std::getenv("GREETING_READER_EXPECT")) {
+        if (std::string(expected) == "portable")
+            EXPECT_EQ(bmp::ProcessorPaths(), "portable");
+        else if (std::string(expected) == "no-avx512")
+            EXPECT_EQ(bmp::ProcessorPaths().find("avx512"), std::string::npos) << bmp::ProcessorPaths();
+    }
+    std::mt19937 random(2027);
+    for (const auto variant : {bmpwriter::Variant::Pal8, bmpwriter::Variant::Rgb24})
+        for (int width = 1; width <= 400; width += 1 + width / 8) {
+            const int height = 3;
+            std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+            // Few colours for the colour table of the 8-bit variant.
+            for (std::size_t i = 0; i < rgb.size(); ++i)
+                rgb[i] = static_cast<std::uint8_t>(variant == bmpwriter::Variant::Pal8 ? random() % 6 * 51 : random());
+            const auto file = bmpwriter::Encode(width, height, rgb, variant);
+            bmp::ForcePortablePathsForTesting(false);
+            const bmp::Picture fast = bmp::Decode(file);
+            bmp::ForcePortablePathsForTesting(true);
+            const bmp::Picture portable = bmp::Decode(file);
+            bmp::ForcePortablePathsForTesting(false);
+            ASSERT_TRUE(std::equal(fast.Pixels.begin(), fast.Pixels.end(), portable.Pixels.begin(), portable.Pixels.end()))
+                << "width " << width;
+            ASSERT_TRUE(std::equal(fast.Pixels.begin(), fast.Pixels.end(), rgb.begin(), rgb.end())) << "width " << width;
+        }
 }

@@ -95,4 +95,12 @@ FileBytes ReadWholeFile(const std::string& path);
 // large files decoded while they are read.
 Picture DecodeFile(const std::string& path);
 
+// The processor's fast loops the reader takes, "ssse3 avx512vbmi" as far as
+// it has them, or "portable": none (a processor without them, or
+// GREETING_READER_PORTABLE=1 in the environment).
+std::string ProcessorPaths();
+// Test seam: the portable loops alone while set; the environment's choice
+// stays when it is cleared.
+void ForcePortablePathsForTesting(bool portable);
+
 } // namespace bmp

@@ -79,11 +79,16 @@ const bool haveSsse3 = [] {
 }();
 #endif
 
+// GREETING_READER_PORTABLE=1 asks for the portable loops whatever the
+// processor has: to try them on a machine whose processor has more, or to
+// work round a processor that says it has what it has not.
+bool portableForced = std::getenv("GREETING_READER_PORTABLE") != nullptr;
+
 void SwapBgr(std::span<const std::uint8_t> row, std::size_t pixels, std::uint8_t* out)
 {
     std::size_t x = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    if (haveSsse3) {
+    if (haveSsse3 && !portableForced) {
         // One by one up to the first output address on a 16-byte boundary.
         while (x < pixels && reinterpret_cast<std::uintptr_t>(out + 3 * x) % 16 != 0)
             ++x;
@@ -203,12 +208,30 @@ const bool haveVbmi = [] {
 }();
 #endif
 
+} // namespace
+
+std::string ProcessorPaths()
+{
+    std::string paths;
+#if defined(__x86_64__) || defined(__i386__)
+    if (haveSsse3 && !portableForced)
+        paths += "ssse3";
+    if (haveVbmi && !portableForced)
+        paths += paths.empty() ? "avx512vbmi" : " avx512vbmi";
+#endif
+    return paths.empty() ? "portable" : paths;
+}
+
+void ForcePortablePathsForTesting(bool portable) { portableForced = portable || std::getenv("GREETING_READER_PORTABLE"); }
+
+namespace {
+
 void DecodeIndices8(std::span<const std::uint8_t> row, std::size_t pixels, const RowTables& tables, std::uint8_t* out)
 {
     const Palette& palette = tables.prepared.palette;
     std::size_t x = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    if (haveVbmi && pixels >= 128) {
+    if (haveVbmi && !portableForced && pixels >= 128) {
         // One by one up to the first output address on a 64-byte boundary
         // (fewer than 64 pixels: three bytes a pixel reach every boundary),
         // so that at least one block of 64 follows.
