@@ -522,6 +522,7 @@ TEST(BmpReader, BrokenFilesGiveTheMessagesUsersSee)
         {"header size 100", with(good, 14, 100), invalid(HeaderSize, "100 bytes")},
         {"ends inside the colour table", cut(table, 14 + 40 + 5), stream(ColourTableCut)},
         {"ends inside the masks", cut(masks, 14 + 40 + 6), stream(MasksCut)},
+        {"alpha bit fields, ends inside the alpha mask", cut(with(masks, 30, 6), 14 + 40 + 14), stream(MasksCut)},
         {"masks not in one run", with(masks, 54, 0x00FF00FF), invalid(Masks, "0x00FF00FF")},
         {"JPEG inside", with(good, 30, 4), invalid(Compression, "4 at 24 bits per pixel")},
         {"PNG inside", with(good, 30, 5), invalid(Compression, "5 at 24 bits per pixel")},

@@ -213,6 +213,9 @@ TEST_F(HeadlessEvents, TicksThatFallDueTogetherMerge)
     EXPECT_EQ(ticksAfter(49), 0);  // 599
     EXPECT_EQ(ticksAfter(1), 1);   // 600, on the schedule
     EXPECT_EQ(AngleY, 9);
+    // A late tick does not move the schedule: 670, 700, 750, 800 each tick.
+    for (const int ms : {70, 30, 50, 50})
+        EXPECT_EQ(ticksAfter(ms), 1) << ms;
 }
 
 TEST_F(HeadlessEvents, MinimisingStopsDrawingAndRestoringResumesWithoutAResize)
@@ -232,6 +235,12 @@ TEST_F(HeadlessEvents, MinimisingStopsDrawingAndRestoringResumesWithoutAResize)
     EXPECT_TRUE(greeting.WindowShown());
     EXPECT_EQ(NamesSince(restored), std::vector<std::string>{"OnPaint"});
     EXPECT_EQ(events.back().AngleY, 36) << "the next paint draws the current angles";
+    EXPECT_EQ(greeting.FramesPresented(), frames + 1);
+
+    // Restoring a window that is not minimised changes nothing.
+    const std::size_t again = events.size();
+    greeting.Restore();
+    EXPECT_TRUE(NamesSince(again).empty());
     EXPECT_EQ(greeting.FramesPresented(), frames + 1);
 }
 
@@ -254,7 +263,8 @@ TEST_F(HeadlessEvents, AResizeWhileMinimisedIsReportedBeforeThePaintAfterRestori
 TEST_F(HeadlessEvents, EveryChangeOfTheClientSizeIsOneResizeAndTheFrameFillsIt)
 {
     TSession& greeting = Start();
-    for (const auto& [width, height] : {std::pair{300, 300}, {500, 200}, {120, 0}, {380, 324}}) {
+    // (500 x 350 after 500 x 200: the height alone changes.)
+    for (const auto& [width, height] : {std::pair{300, 300}, {500, 200}, {500, 350}, {120, 0}, {380, 324}}) {
         const long resizes = CountOf("OnResize");
         const std::size_t before = events.size();
         greeting.Resize(width, height);
@@ -263,6 +273,13 @@ TEST_F(HeadlessEvents, EveryChangeOfTheClientSizeIsOneResizeAndTheFrameFillsIt)
         EXPECT_EQ(CountOf("OnResize"), resizes + 1);
         EXPECT_EQ(greeting.Frame().Width, width);
         EXPECT_EQ(greeting.Frame().Height, height);
+        // The whole frame drawn: its corners are sky, top and bottom.
+        if (height > 0)
+            for (const int y : {0, height - 1}) {
+                const std::uint8_t* corner = greeting.Frame().At(0, y);
+                EXPECT_NEAR(corner[0], 128, 2) << width << " x " << height << ", row " << y;
+                EXPECT_NEAR(corner[2], 230, 2) << width << " x " << height << ", row " << y;
+            }
     }
     const long resizes = CountOf("OnResize");
     greeting.Resize(380, 324);
@@ -291,6 +308,22 @@ TEST_F(HeadlessEvents, TheBoxComesBeforeTheWindowWhenAPictureIsMissing)
     EXPECT_TRUE(greeting.WindowShown());
     Ticks(47);
     ExpectFacesIn(ImageOf(greeting.Frame()), 141, [](int face) { return face < 3 ? Coloured(face) : White; }, 3);
+}
+
+// Boxes asked for while one is open stack; the one dismissed is the top
+// one, the newest.
+TEST_F(HeadlessEvents, DismissingTakesTheTopBoxAway)
+{
+    throwFrom = "OnTimer";
+    ticksToThrowOn = 1;
+    TSession& greeting = Start(PictureFolder(3));
+    ASSERT_EQ(greeting.Boxes().size(), 1u);
+    greeting.Advance(50); // the timer ticks under the box, and throws
+    ASSERT_EQ(greeting.Boxes().size(), 2u);
+    EXPECT_EQ(greeting.Boxes().back().Text, "OnTimer failed.");
+    ASSERT_TRUE(greeting.DismissBox());
+    ASSERT_EQ(greeting.Boxes().size(), 1u);
+    EXPECT_NE(greeting.Boxes().front().Text.find("/images/3.bmp"), std::string::npos) << greeting.Boxes().front().Text;
 }
 
 TEST_F(HeadlessEvents, AMissingFolderGivesOneBoxThenAWhiteCube)
