@@ -20,6 +20,7 @@ extern "C" {
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -426,6 +427,33 @@ TEST(Recorder, StoppedAtAnyStageItEndsAtOnceAndLeavesOutAsItWas)
     EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{live, "greeting.gif", "images"}));
 }
 
+// A failure of the libraries at any step, to the file's last bytes, ends
+// with exit code 1 and OUT as it was; a file written is readable by all
+// that the umask lets read it, as files made in the usual way are.
+TEST(Recorder, AFailureAtAnyStepLeavesOutAsItWasAndAFileWrittenIsReadable)
+{
+    const std::string folder = PhotoFolder();
+    long call = 1;
+    for (;; ++call) {
+        SCOPED_TRACE(call);
+        testsupport::WriteFile(folder + "/still.png", std::vector<std::uint8_t>{'o', 'l', 'd'});
+        desktop::Environment environment = NoDisplay;
+        environment["GREETING_RECORD_FAIL_CALL"] = std::to_string(call);
+        const CommandResult result = desktop::Run({GREETING_RECORDER, "still.png", "--size", "16x16"}, environment, folder);
+        EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"images", "still.png"}));
+        if (result.exitCode == 0)
+            break;
+        EXPECT_EQ(result.exitCode, 1) << result.errors;
+        EXPECT_NE(result.errors.find("still.png: cannot write it: "), std::string::npos) << result.errors;
+        EXPECT_EQ(ReadFileText(folder + "/still.png"), "old");
+        ASSERT_LT(call, 100) << "no end to the calls that fail";
+    }
+    EXPECT_GT(call, 5) << "the calls checked, the last ones finishing the file";
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(fs::status(folder + "/still.png").permissions()), 0666 & ~mask);
+}
+
 // What cannot be written is refused before a frame is rendered; a tick past
 // whole turns costs nothing: the frame after 1000000 ticks is the one after
 // 40, played in 40 ticks.
@@ -495,8 +523,13 @@ TEST(Recorder, AnUnknownKindOrABadOptionIsAUsageError)
         {"a.gif", "--size", "380x-1"},
         {"a.gif", "--size", "99999x324"},
         {"a.mp4", "--size", "381x324"},
+        {"a.webm", "--size", "380x323"},
         {"a.gif", "--turns", "0"},
         {"a.gif", "--turns", "two"},
+        {"a.gif", "--turns", "2x"},
+        {"a.png", "--at", "5abc"},
+        {"a.gif", "--card", "1200x630"},
+        {"a.png", "--card", "1200x630", "--size", "100x100"},
         {"a.png", "--turns", "2"},
         {"a.png", "--at", "-1"},
         {"a.gif", "--colour"},

@@ -171,6 +171,13 @@ TEST(WebPage, GreetingPicturesIntoThePagesFolderRecordsItsStillAgain)
     const QImage still(QString::fromStdString(page + "/greeting-preview.png"));
     EXPECT_EQ(still.size(), QSize(1200, 630));
     ExpectTheCubeCentredShowing(still, {qRgb(220, 30, 40)});
+
+    // A still that cannot be made again is said, with exit code 1: a stale
+    // preview is not passed over in silence.
+    testsupport::WriteFile(page + "/greeting-preview.png", std::string("not a picture"));
+    const CommandResult stale = desktop::Run({BuildDir() + "/greeting-pictures", "--into", page, "--size", "32", photo});
+    EXPECT_EQ(stale.exitCode, 1) << stale.output << stale.errors;
+    EXPECT_NE(stale.output.find("greeting-preview.png: the link preview is not recorded again"), std::string::npos) << stale.output;
 }
 
 } // namespace

@@ -38,6 +38,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -405,6 +406,9 @@ int main(int argc, char* argv[])
     if (const auto exitCode = ReadRequest(sys::Arguments(argc, argv), request))
         return *exitCode;
     record::QuietenLibraries();
+    // Test seam: the n-th call to the libraries that the encoder checks fails.
+    if (const char* failing = std::getenv("GREETING_RECORD_FAIL_CALL"))
+        record::FailLibraryCallForTesting(std::strtol(failing, nullptr, 10));
     // Mesa's software renderer draws these small frames fastest on the
     // thread that asks (its own threads cost more to wake than they save);
     // a user's own setting stays.
