@@ -16,7 +16,7 @@ struct TTool {
 const TTool Tools[] = {
     {"greeting-check", "usage: greeting-check [--verbose] [--ppm OUT] [FILE...]\n"},
     {"greeting-pictures", "usage: greeting-pictures PHOTO... [--size N] [--into FOLDER]\n"},
-    {"greeting-record", "usage: greeting-record OUT.gif|.mp4|.webm|.webp|.png [--size WxH] [--turns N] [--at TICK]\n"},
+    {"greeting-record", "usage: greeting-record OUT.gif|.mp4|.webm|.webp|.png [--size WxH] [--turns N] [--at TICK] [--card WxH]\n"},
 };
 
 testsupport::CommandResult RunTool(const std::string& tool, const std::string& arguments, bool errors)

@@ -47,7 +47,7 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null
 deb=("$work"/package/greeting_*.deb)
 [ -f "${deb[0]}" ] || { echo "no package was made"; ls "$work/package"; exit 1; }
 depends="$(dpkg-deb -f "${deb[0]}" Depends)"
-for needed in libqt6gui6 libqt6widgets6 libgl1 qt6-qpa-plugins libavcodec59 libavfilter8 libegl1; do
+for needed in libqt6gui6 libqt6widgets6 libgl1 qt6-qpa-plugins libavcodec59 libavformat59 libegl1; do
   grep -q "$needed" <<<"$depends" || { echo "Depends lacks $needed: $depends"; exit 1; }
 done
 contents="$(dpkg-deb -c "${deb[0]}")"

@@ -15,7 +15,7 @@ as_root=()
 source "$root/tools/apt.sh"
 packages=(g++-aarch64-linux-gnu qemu-user qt6-base-dev qt6-base-dev:arm64 libgl-dev:arm64 libqt6opengl6-dev:arm64
           qt6-qpa-plugins:arm64 libgl1-mesa-dri:arm64 libglx-mesa0:arm64 libgtest-dev:arm64 dpkg-dev
-          libegl-dev:arm64 libavcodec-dev:arm64 libavformat-dev:arm64 libavfilter-dev:arm64 libswscale-dev:arm64
+          libegl-dev:arm64 libavcodec-dev:arm64 libavformat-dev:arm64 libswscale-dev:arm64
           libavutil-dev:arm64)
 missing=()
 for package in "${packages[@]}"; do

@@ -5,6 +5,6 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/install-deps.sh" g++ cmake make libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri libgtest-dev \
-  pkg-config libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libavutil-dev libwebp-dev
+  pkg-config libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libwebp-dev
 cmake -S "$root" -B "$root/build-headless" -DCMAKE_BUILD_TYPE=Release -DGREETING_BACKEND=headless >/dev/null
 cmake --build "$root/build-headless" -j"$(nproc)" "$@"

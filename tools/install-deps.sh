@@ -23,7 +23,7 @@ run_set=(
 tests_set=(
   "${run_set[@]}"
   libgtest-dev libbenchmark-dev libstb-dev
-  libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libavutil-dev libwebp-dev
+  libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libwebp-dev
   clang libclang-rt-14-dev
   xdotool xclip fonts-dejavu-core
   weston sway grim locales libc-l10n
