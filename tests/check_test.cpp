@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <cstdio>
 #include <filesystem>
@@ -72,10 +77,57 @@ TEST(GreetingCheck, ReportsEachPictureAsTheGreetingWouldLoadIt)
     const std::string written((std::istreambuf_iterator<char>(ppm)), {});
     EXPECT_EQ(written, std::string("P6\n2 1\n255\n\xFF\0\0\0\0\xFF", 17));
 
-    // A picture that cannot be written is a failure, and says so.
+    // A picture that cannot be written is a failure, and says why.
     const auto unwritten = Check(folder, "--ppm no-such-folder/out.ppm images/1.bmp");
     EXPECT_EQ(unwritten.exitCode, 1) << unwritten.output;
-    EXPECT_NE(unwritten.output.find("cannot write no-such-folder/out.ppm"), std::string::npos) << unwritten.output;
+    EXPECT_NE(unwritten.output.find("cannot write no-such-folder/out.ppm: No such file or directory"), std::string::npos)
+        << unwritten.output;
+}
+
+// --ppm over what is there: a larger file is replaced whole, not kept past
+// the new end; a FIFO or a device is refused before anything is written;
+// on a full disk the old file stays as it was, and nothing beside it.
+TEST(GreetingCheck, APpmReplacesAFileWholeOrNotAtAll)
+{
+    const fs::path folder = testsupport::TemporaryFolder();
+    const std::vector<std::uint8_t> redBlue = {0xFF, 0, 0, 0, 0, 0xFF};
+    Write(folder / "small.bmp", bmpwriter::Encode(2, 1, redBlue, bmpwriter::Variant::Rgb24));
+    Write(folder / "out.ppm", std::vector<std::uint8_t>(1000, 'x'));
+    EXPECT_EQ(Check(folder, "--ppm out.ppm small.bmp").exitCode, 0);
+    EXPECT_EQ(fs::file_size(folder / "out.ppm"), 17u) << "the old file's tail kept";
+
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+    const auto fifo = Check(folder, "--ppm fifo small.bmp", "timeout 10 true");
+    EXPECT_EQ(fifo.exitCode, 1) << fifo.output;
+    EXPECT_NE(fifo.output.find("fifo: not a file"), std::string::npos) << fifo.output;
+    EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
+    const auto device = Check(folder, "--ppm /dev/null small.bmp");
+    EXPECT_EQ(device.exitCode, 1) << device.output;
+
+    // A disk of 64 KiB, filled but for a few bytes, where this machine lets
+    // the test mount one (root, as CI runs).
+    const fs::path disk = folder / "disk";
+    fs::create_directory(disk);
+    if (geteuid() != 0 || std::system(("mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no small disk of the test's own can be mounted here";
+    Write(disk / "out.ppm", std::vector<std::uint8_t>(1000, 'o'));
+    const std::vector<std::uint8_t> large(100 * 100 * 3, 0x55);
+    Write(folder / "large.bmp", bmpwriter::Encode(100, 100, large, bmpwriter::Variant::Rgb24));
+    Write(disk / "filler", std::vector<std::uint8_t>(60 * 1024, 'f'));
+    const auto full = Check(folder, "--ppm disk/out.ppm large.bmp");
+    const std::vector<std::string> left = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(disk))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    const auto kept = fs::file_size(disk / "out.ppm");
+    std::system(("umount '" + disk.string() + "'").c_str());
+    EXPECT_EQ(full.exitCode, 1) << full.output;
+    EXPECT_NE(full.output.find("cannot write disk/out.ppm: No space left on device"), std::string::npos) << full.output;
+    EXPECT_EQ(kept, 1000u) << "the old file as it was";
+    EXPECT_EQ(left, (std::vector<std::string>{"filler", "out.ppm"}));
 }
 
 TEST(GreetingCheck, TheDefaultPicturesAllLoad)

@@ -15,6 +15,7 @@
 #include "uTexture.h"
 
 #include <clocale>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,11 +34,22 @@ const commandline::TTool Tool = {
 
 int Usage() { return commandline::UsageError(Tool); }
 
-bool WritePpm(const std::string& path, const TGLTexture& texture)
+// Writes the picture as a binary PPM; 0, or the system's error.
+sys::ErrorCode WritePpm(const std::string& path, const TGLTexture& texture)
 {
     const std::string header = "P6\n" + std::to_string(texture.Width) + ' ' + std::to_string(texture.Height) + "\n255\n";
     return sys::WriteWholeFile(path, {{reinterpret_cast<const std::uint8_t*>(header.data()), header.size()},
-                                      {texture.Data.data(), texture.Data.size()}}) == 0;
+                                      {texture.Data.data(), texture.Data.size()}});
+}
+
+// Only a file is written: a FIFO nobody reads would hold the check up for
+// ever, and a device is no picture's place.
+bool IsFileOrNothing(const std::string& path)
+{
+    std::error_code failed;
+    const auto status = std::filesystem::symlink_status(path, failed);
+    return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status) ||
+           (std::filesystem::is_symlink(status) && std::filesystem::is_regular_file(std::filesystem::status(path, failed)));
 }
 
 } // namespace
@@ -93,8 +105,14 @@ int main(int argc, char* argv[])
             continue;
         }
         std::printf("%s: %d x %d\n", sys::ArgumentToConsole(file).c_str(), texture.Width, texture.Height);
-        if (!ppm.empty() && !WritePpm(ppm, texture)) {
-            std::fprintf(stderr, "%s: cannot write %s\n", argv[0], ppm.c_str());
+        if (ppm.empty())
+            continue;
+        if (!IsFileOrNothing(ppm)) {
+            std::fprintf(stderr, "greeting-check: %s: not a file; --ppm writes a file\n", sys::ArgumentToConsole(ppm).c_str());
+            exitCode = 1;
+        } else if (const auto error = WritePpm(ppm, texture)) {
+            std::fprintf(stderr, "greeting-check: cannot write %s: %s\n", sys::ArgumentToConsole(ppm).c_str(),
+                         sys::ToConsoleCharset(sys::ErrorText(error)).c_str());
             exitCode = 1;
         }
     }

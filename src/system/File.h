@@ -47,7 +47,8 @@ private:
 File OpenForReading(const std::string& path, ErrorCode& error);
 
 // Writes `parts` one after another as the whole of the file at `path`,
-// made or replaced; 0, or the system's error.
+// made or replaced: written beside it and put in its place at the end, so
+// that a failure leaves the file as it was; 0, or the system's error.
 ErrorCode WriteWholeFile(const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts);
 
 // The path made full against the current folder, as the system writes it.

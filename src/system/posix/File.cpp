@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace sys {
@@ -57,20 +59,31 @@ File::ReadResult File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into
 
 ErrorCode WriteWholeFile(const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts)
 {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Written beside the file under another name and renamed over it at the
+    // end: a failure half-way (a full disk) leaves the file as it was.
+    const std::filesystem::path target(path);
+    std::string part = (target.parent_path() / ("." + target.filename().string() + ".part-XXXXXX")).string();
+    const int fd = mkostemp(part.data(), O_CLOEXEC);
     if (fd < 0)
         return static_cast<ErrorCode>(errno);
-    int error = 0;
-    for (std::span<const std::uint8_t> part : parts)
-        while (!part.empty() && error == 0) {
-            const ssize_t written = write(fd, part.data(), part.size());
+    // What a file made in the usual way gets, not mkostemp's 0600.
+    const mode_t mask = umask(0);
+    umask(mask);
+    int error = fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+    for (std::span<const std::uint8_t> piece : parts)
+        while (!piece.empty() && error == 0) {
+            const ssize_t written = write(fd, piece.data(), piece.size());
             if (written < 0 && errno != EINTR)
                 error = errno;
             else if (written > 0)
-                part = part.subspan(static_cast<std::size_t>(written));
+                piece = piece.subspan(static_cast<std::size_t>(written));
         }
     if (close(fd) != 0 && error == 0)
         error = errno;
+    if (error == 0 && std::rename(part.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        unlink(part.c_str());
     return static_cast<ErrorCode>(error);
 }
 

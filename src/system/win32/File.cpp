@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace sys {
@@ -62,20 +63,32 @@ File::ReadResult File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into
 
 ErrorCode WriteWholeFile(const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts)
 {
-    const HANDLE file = CreateFileW(ToUtf16(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
+    // Written beside the file under another name and moved over it at the
+    // end: a failure half-way (a full disk) leaves the file as it was.
+    const std::wstring target = ToUtf16(path);
+    const std::wstring part = target + L".part-" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return GetLastError();
     ErrorCode error = 0;
-    for (std::span<const std::uint8_t> part : parts)
-        while (!part.empty() && error == 0) {
+    for (std::span<const std::uint8_t> piece : parts)
+        while (!piece.empty() && error == 0) {
             DWORD written = 0;
-            const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(part.size(), 1u << 30));
-            if (!WriteFile(file, part.data(), wanted, &written, nullptr))
+            const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(piece.size(), 1u << 30));
+            if (!WriteFile(file, piece.data(), wanted, &written, nullptr))
                 error = GetLastError();
-            part = part.subspan(written);
+            piece = piece.subspan(written);
         }
-    CloseHandle(file);
+    if (!CloseHandle(file) && error == 0)
+        error = GetLastError();
+    if (error == 0) {
+        SetFileAttributesW(part.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+            error = GetLastError();
+    }
+    if (error != 0)
+        DeleteFileW(part.c_str());
     return error;
 }
 
