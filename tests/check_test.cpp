@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -216,4 +217,30 @@ TEST(GreetingCheck, LongMessagesAndLettersTheCharacterSetLacks)
                               "export LOCPATH='" + locales.string() + "' LC_ALL=ru_RU.KOI8-R");
     EXPECT_EQ(result.output,
               "images/1.bmp: Cannot open file \"" + shown + "/images/1.bmp\". Нет такого файла или каталога.\n");
+}
+
+// A 54-byte file announcing 16384 x 16384 pixels (allowed: pixel data cut
+// short is no error) is checked for what its bytes cost: the rows no byte
+// reached stay as fresh memory is, black, and untouched.
+TEST(GreetingCheck, ATinyFileAnnouncingAHugePictureCostsWhatItsBytesCost)
+{
+    const fs::path folder = testsupport::TemporaryFolder();
+    std::vector<std::uint8_t> file = bmpwriter::Encode(1, 1, {1, 2, 3}, bmpwriter::Variant::Rgb24);
+    file.resize(54);
+    for (const int at : {18, 22})
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = static_cast<std::uint8_t>(16384 >> (8 * i));
+    Write(folder / "huge.bmp", file);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) == 0 && freopen("/dev/null", "w", stdout))
+            execl(GREETING_BUILD_DIR "/greeting-check", "greeting-check", "huge.bmp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "KiB at the peak, for a picture of 768 MiB";
 }

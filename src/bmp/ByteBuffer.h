@@ -63,10 +63,13 @@ struct DefaultInitAllocator : std::allocator<T> {
 using ByteBuffer = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
 
 // A buffer of `bytes` bytes, all zero: large ones are zero as they come.
+// Whether a buffer of this many bytes comes zero-filled from the system.
+inline bool ComesZeroed(std::size_t bytes) { return bytes >= LargeBufferBytes; }
+
 inline ByteBuffer ZeroedBuffer(std::size_t bytes)
 {
     ByteBuffer buffer(bytes);
-    if (bytes < LargeBufferBytes)
+    if (!ComesZeroed(bytes))
         std::fill(buffer.begin(), buffer.end(), 0);
     return buffer;
 }

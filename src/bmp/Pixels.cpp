@@ -353,8 +353,18 @@ public:
             progress = Progress::MoreNeeded;
             return pixels.Position();
         }
-        for (; row < prepared.layout.height; ++row)
-            DecodeRow(pixels.TakeUpTo(stride));
+        // The row the bytes end in keeps its pixels; the rows no byte
+        // reaches are black. A large picture's memory came zeroed from the
+        // system, and is left untouched: a small file announcing a huge
+        // picture costs what its bytes cost, not what the picture would.
+        const bool zeroed = ComesZeroed(picture.Pixels.size());
+        for (; row < prepared.layout.height; ++row) {
+            const auto stored = pixels.TakeUpTo(stride);
+            if (stored.empty() && zeroed)
+                break;
+            DecodeRow(stored);
+        }
+        row = prepared.layout.height;
         progress = Progress::InputEnded;
         return pixels.Position();
     }
