@@ -150,6 +150,17 @@ TEST(GreetingPictures, RefusesBadInputAndLeavesTheOldPicturesAlone)
     const std::string jpeg = Slurp(folder / "whole.jpg");
     testsupport::WriteFile(folder / "cut.jpg", std::string_view(jpeg).substr(0, jpeg.size() / 2));
     testsupport::WriteFile(folder / "notes.jpg", "not a photo\n");
+    // A JPEG whose frame header announces 65000 x 65000 pixels.
+    std::string huge = Slurp(folder / "whole.jpg");
+    for (std::size_t at = 2; at + 9 < huge.size();) {
+        const auto marker = static_cast<unsigned char>(huge[at + 1]);
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            huge.replace(at + 5, 4, std::string("\xFD\xE8\xFD\xE8", 4));
+            break;
+        }
+        at += 2 + (static_cast<unsigned char>(huge[at + 2]) << 8 | static_cast<unsigned char>(huge[at + 3]));
+    }
+    testsupport::WriteFile(folder / "huge.jpg", huge);
     testsupport::WriteFile(folder / "plain-file", "");
     testsupport::WriteFile(folder / "locked.png", Slurp(folder / "good.png"));
     fs::permissions(folder / "locked.png", fs::perms::none);
@@ -164,6 +175,7 @@ TEST(GreetingPictures, RefusesBadInputAndLeavesTheOldPicturesAlone)
         {"good.png missing.jpg", "missing.jpg: cannot read it: No such file or directory\n"},
         {"notes.jpg good.png", "notes.jpg: not a picture of a kind Qt's image plugins read here ("},
         {"good.png cut.jpg", "cut.jpg: broken picture: "},
+        {"huge.jpg", "huge.jpg: 65000 x 65000: too large (at most 536 megapixels)\n"},
         {"album", "album: not a file\n"},
         {"locked.png", "locked.png: cannot read it: Permission denied\n"},
         {"good.png --into plain-file/greeting", "plain-file/greeting: cannot write the pictures there: Not a directory\n"},
@@ -176,6 +188,8 @@ TEST(GreetingPictures, RefusesBadInputAndLeavesTheOldPicturesAlone)
         const auto result = Pictures(folder, arguments);
         EXPECT_EQ(result.exitCode, 1) << c.arguments << "\n" << result.output;
         EXPECT_NE(result.output.find(c.line), std::string::npos) << c.arguments << "\n" << result.output;
+        if (c.arguments == "huge.jpg")
+            EXPECT_EQ(result.output, c.line) << "no library's own warning beside it";
         for (int face = 1; face <= 6; ++face)
             EXPECT_EQ(Slurp(folder / "mine/images" / (std::to_string(face) + ".bmp")), "old picture " + std::to_string(face));
         for (const auto& entry : fs::directory_iterator(folder / "mine"))

@@ -53,6 +53,8 @@ namespace {
 constexpr int Faces = 6;
 constexpr int DefaultSize = 512;
 constexpr int LargestSize = 16384; // Mesa's largest texture
+// The most a decoded photo may take, at four bytes a pixel: 536 megapixels.
+constexpr long long LargestPhotoBytes = 2048ll << 20;
 
 std::string Say(const std::string& utf8) { return sys::ToConsoleCharset(utf8); }
 
@@ -133,7 +135,7 @@ std::optional<std::vector<std::uint8_t>> SquarePhoto(const std::string& name, in
 
     QImageReader reader(QString::fromLocal8Bit(name.c_str()));
     reader.setAutoTransform(true);
-    reader.setAllocationLimit(2048); // MiB: a 100-megapixel photo
+    reader.setAllocationLimit(static_cast<int>(LargestPhotoBytes >> 20)); // MiB
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead()) {
         const std::string suffix = fs::path(name).extension().string();
@@ -145,6 +147,14 @@ std::optional<std::vector<std::uint8_t>> SquarePhoto(const std::string& name, in
         return std::nullopt;
     }
 
+    // The size first, from the header: a photo too large to decode is named
+    // with its size, before a decoder tries.
+    if (const QSize announced = reader.size(); announced.isValid() &&
+                                               static_cast<double>(announced.width()) * announced.height() * 4 > LargestPhotoBytes) {
+        refusal = std::to_string(announced.width()) + " x " + std::to_string(announced.height()) + ": too large (at most " +
+                  std::to_string(LargestPhotoBytes / 4 / 1000000) + " megapixels)";
+        return std::nullopt;
+    }
     std::string warning;
     DecoderWarning = &warning;
     QImage image = reader.read();
