@@ -120,6 +120,8 @@ export async function startBrowser({ width = 380, height = 324 } = {}) {
 
   const browser = {
     page,
+    // Its DevTools port, for a tool that drives it too (Lighthouse).
+    port: Number(new URL(endpoint).port),
     // A call to the browser itself, not its page (Browser.setDownloadBehavior).
     send,
     // Calls `listener(params)` at every event `method` (Network.requestWillBeSent).

@@ -327,7 +327,8 @@ test('on a phone: device pixels, a context lost and given back, turned sideways'
   assert.deepEqual(await browser.evaluate('[document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight]'),
                    [390, 844], 'nothing to scroll');
   assert.equal(await browser.evaluate(`getComputedStyle(document.getElementById('canvas')).touchAction`), 'none', 'no zoom or scroll by touch');
-  assert.match(await browser.evaluate(`document.querySelector('meta[name=viewport]').content`), /user-scalable=no/);
+  // The page itself can be zoomed, as every page must for those who enlarge pages.
+  assert.doesNotMatch(await browser.evaluate(`document.querySelector('meta[name=viewport]').content`), /user-scalable=no|maximum-scale/);
 
   // What assistive technology is told of the canvas: a picture, named by the caption.
   const { root } = await browser.page('DOM.getDocument', {});

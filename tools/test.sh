@@ -64,6 +64,12 @@ trap '[ -z "$fuzzer" ] || kill "$fuzzer" 2>/dev/null; [ -z "$builder" ] || kill 
 # What the other editions' builds install comes first: a package
 # installed by a test meanwhile would find the package system busy.
 bash "$root/tools/install-deps.sh" emscripten node-acorn
+# The pages' audits (Lighthouse), as their lockfile pins them.
+command -v npm >/dev/null || bash "$root/tools/install-deps.sh" npm
+audits="$root/tests/audits"
+if [ ! -e "$audits/node_modules/.package-lock.json" ] || [ "$audits/package-lock.json" -nt "$audits/node_modules/.package-lock.json" ]; then
+  (cd "$audits" && npm ci --no-audit --no-fund --loglevel=error)
+fi
 bash "$root/tools/build-arm64.sh" --install-only
 phase "The Windows, web and arm64 editions, built beside the tests"
 exec 3>&1 # where each edition's build says when it is done
