@@ -365,6 +365,13 @@ test('on a phone: device pixels, a context lost and given back, turned sideways'
   expectBox(face5, face5At90(restored), 'face 5 after the context came back');
   const textured = boxOf(restored, pixel => quarterColours(5).some(colour => near(pixel, colour)));
   assert.ok(textured && textured.width > face5.width / 2, 'face 5 shows its picture');
+  // With the GL state the program set put back: at 90 degrees no face is
+  // drawn over a nearer one whatever the depth test, so it is asked for.
+  assert.deepEqual(await browser.evaluate(`(() => {
+    const gl = document.getElementById('canvas').getContext('webgl');
+    return [gl.isEnabled(gl.DEPTH_TEST), gl.getTexParameter(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER) === gl.NEAREST,
+            gl.getTexParameter(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER) === gl.NEAREST];
+  })()`), [true, true, true], 'depth test and nearest filters after the context came back');
   assert.deepEqual(await browser.evaluate('pageErrors'), []);
 
   // Sideways: the client area takes the new shape, and the cube fills it.
