@@ -93,10 +93,14 @@ private:
 // and the read after them fills the rest of the buffer: it grows only for a
 // row or token longer than half a piece (each new buffer's first touch
 // costs a page fault for every 4 KiB).
+std::size_t filePieceBytesForTesting = 0;
+
 class FileSource : public Source {
 public:
     explicit FileSource(RegularFile& file)
-        : file(file), pieceBytes(file.Size() > StreamingThresholdBytes ? 256u << 10 : file.Size())
+        : file(file), pieceBytes(filePieceBytesForTesting > 0                 ? filePieceBytesForTesting
+                                 : file.Size() > StreamingThresholdBytes ? 256u << 10
+                                                                         : file.Size())
     {
     }
 
@@ -168,6 +172,8 @@ Picture DecodeFrom(Source& source)
 }
 
 } // namespace
+
+void SetFilePieceBytesForTesting(std::size_t bytes) { filePieceBytesForTesting = bytes; }
 
 Picture Decode(std::span<const std::uint8_t> file)
 {

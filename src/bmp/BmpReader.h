@@ -94,6 +94,9 @@ FileBytes ReadWholeFile(const std::string& path);
 // Reads and decodes a file: the same picture as Decode(ReadWholeFile(path)),
 // large files decoded while they are read.
 Picture DecodeFile(const std::string& path);
+// Test seam: DecodeFile reads every file in pieces of this many bytes, as it
+// reads large ones (0: as it chooses).
+void SetFilePieceBytesForTesting(std::size_t bytes);
 
 // The processor's fast loops the reader takes, "ssse3 avx512vbmi" as far as
 // it has them, or "portable": none (a processor without them, or
