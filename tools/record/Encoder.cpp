@@ -221,6 +221,7 @@ struct TEncoder::TState {
         if (format->oformat->flags & AVFMT_GLOBALHEADER)
             codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         TDictionary codecOptions = OptionsOf(recipe.CodecOptions);
+        LimitLookAhead(codecOptions);
         AVDictionary* options = codecOptions.release();
         const int opened = avcodec_open2(codec.get(), codec->codec, &options);
         codecOptions.reset(options);
@@ -240,6 +241,29 @@ struct TEncoder::TState {
         const int written = avformat_write_header(format.get(), &options);
         muxerOptions.reset(options);
         Check(written, "the file's header");
+    }
+
+    // The video encoders hold frames they look ahead to (x264 40, VP9 25)
+    // and one more for each thread: at large sizes as many as fit in a
+    // budget, so that an 8192 x 8192 video takes a few GB, not tens.
+    void LimitLookAhead(TDictionary& options) const
+    {
+        if (recipe.Pixels != AV_PIX_FMT_YUV420P)
+            return;
+        // What an encoder keeps of a frame it holds: its 4:2:0 planes and,
+        // for x264, the planes it searches in, about nine bytes a pixel.
+        constexpr double BudgetBytes = 2.0 * (1 << 30);
+        const double frameBytes = 9.0 * movie.Width * movie.Height;
+        const int frames = static_cast<int>(std::clamp(BudgetBytes / frameBytes, 2.0, 40.0));
+        if (frames >= 40)
+            return;
+        AVDictionary* raw = options.release();
+        const std::string limit = std::to_string(frames);
+        if (std::string(recipe.Codec) == "libx264")
+            av_dict_set(&raw, "x264-params", ("rc-lookahead=" + limit + ":threads=2:lookahead-threads=1").c_str(), 0);
+        else
+            av_dict_set(&raw, "lag-in-frames", limit.c_str(), 0);
+        options.reset(raw);
     }
 
     void MakeScaler()

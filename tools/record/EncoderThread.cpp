@@ -3,7 +3,10 @@
 namespace record {
 
 namespace {
+// Frames waiting: a few, and at large sizes as many as fit in this many
+// bytes (one at least): an 8192 x 8192 frame is 192 MiB.
 constexpr std::size_t MostWaiting = 8;
+constexpr std::size_t MostWaitingBytes = std::size_t{256} << 20;
 }
 
 TEncoderThread::TEncoderThread(const TMovie& movie, const std::string& path) : encoder(movie, path)
@@ -67,7 +70,9 @@ void TEncoderThread::RethrowFailure()
 void TEncoderThread::Add(const std::vector<std::uint8_t>& rgb)
 {
     std::unique_lock guard(lock);
-    changed.wait(guard, [&] { return queue.size() < MostWaiting || failure; });
+    changed.wait(guard, [&] {
+        return queue.empty() || (queue.size() < MostWaiting && (queue.size() + 1) * rgb.size() <= MostWaitingBytes) || failure;
+    });
     RethrowFailure();
     queue.push_back(rgb);
     changed.notify_all();
