@@ -153,19 +153,36 @@ void TGifWriter::WriteFrame(const TBox& box, const gifpalette::TIndexedFrame& in
     out.push_back(static_cast<std::uint8_t>(0x80 | (bits - 1)));
     for (int i = 0; i < (1 << bits); ++i)
         out.insert(out.end(), {indexed.Palette[i].R, indexed.Palette[i].G, indexed.Palette[i].B});
-    Lzw(std::max(bits, 2));
+    // Two ways to store the box, the smaller kept (as gifsicle -O3 tries
+    // them): transparent wherever the frame before shows the pixel as well,
+    // or its own colour wherever the palette has it exactly, so that flat
+    // pictures make the long runs LZW packs best.
+    const int symbolBits = std::max(bits, 2);
+    Lzw(boxIndices, boxAlternates, symbolBits, packedTransparent);
+    swappedIndices = boxIndices;
+    swappedAlternates = boxAlternates;
+    for (std::size_t i = 0; i < swappedIndices.size(); ++i)
+        if (swappedAlternates[i] != NoAlternate) {
+            swappedAlternates[i] = swappedIndices[i];
+            swappedIndices[i] = static_cast<std::uint8_t>(boxAlternates[i]);
+        }
+    Lzw(swappedIndices, swappedAlternates, symbolBits, packedOwn);
+    const auto& packed = packedOwn.size() < packedTransparent.size() ? packedOwn : packedTransparent;
+    out.insert(out.end(), packed.begin(), packed.end());
     sink(out);
 }
 
 // LZW with symbols of `symbolBits`, codes from one bit more up to 12 bits,
 // the table begun afresh (a clear code) when it is full; packed into
 // sub-blocks of 255 bytes.
-void TGifWriter::Lzw(int symbolBits)
+void TGifWriter::Lzw(const std::vector<std::uint8_t>& indices, const std::vector<std::int16_t>& alternates, int symbolBits,
+                     std::vector<std::uint8_t>& into)
 {
-    const std::vector<std::uint8_t>& indices = boxIndices;
     const int Clear = 1 << symbolBits, End = Clear + 1, First = Clear + 2, Largest = 4096;
-    out.push_back(static_cast<std::uint8_t>(symbolBits));
-    std::vector<std::uint8_t> packed;
+    into.clear();
+    into.push_back(static_cast<std::uint8_t>(symbolBits));
+    std::vector<std::uint8_t>& packed = lzwBits;
+    packed.clear();
     std::uint32_t bits = 0;
     int held = 0, size = symbolBits + 1, next = First;
     const auto emit = [&](int code) {
@@ -193,8 +210,8 @@ void TGifWriter::Lzw(int symbolBits)
             prefix = codes[key];
             continue;
         }
-        if (boxAlternates[i] != NoAlternate) {
-            if (const auto code = codes[static_cast<std::size_t>(prefix) * 256 + boxAlternates[i]]) {
+        if (alternates[i] != NoAlternate) {
+            if (const auto code = codes[static_cast<std::size_t>(prefix) * 256 + alternates[i]]) {
                 prefix = code;
                 continue;
             }
@@ -222,10 +239,10 @@ void TGifWriter::Lzw(int symbolBits)
         packed.push_back(bits & 0xFF);
     for (std::size_t at = 0; at < packed.size(); at += 255) {
         const std::size_t length = std::min<std::size_t>(255, packed.size() - at);
-        out.push_back(static_cast<std::uint8_t>(length));
-        out.insert(out.end(), packed.begin() + at, packed.begin() + at + length);
+        into.push_back(static_cast<std::uint8_t>(length));
+        into.insert(into.end(), packed.begin() + at, packed.begin() + at + length);
     }
-    out.push_back(0x00);
+    into.push_back(0x00);
 }
 
 void TGifWriter::Finish()

@@ -36,8 +36,11 @@ private:
     TBox ChangedBox(const std::uint8_t* pixels, int channels) const;
     // `transparent`: the transparent entry, or -1 for none.
     void WriteFrame(const TBox& box, const gifpalette::TIndexedFrame& indexed, int transparent);
-    // The box's pixels as LZW codes of `symbolBits`-bit symbols.
-    void Lzw(int symbolBits);
+    // Pixels as LZW codes of `symbolBits`-bit symbols in sub-blocks, into
+    // `into`; a pixel with an alternate takes whichever symbol makes the
+    // longer string.
+    void Lzw(const std::vector<std::uint8_t>& indices, const std::vector<std::int16_t>& alternates, int symbolBits,
+             std::vector<std::uint8_t>& into);
 
     int width, height, delay;
     TSink sink;
@@ -48,7 +51,10 @@ private:
     std::vector<std::uint8_t> changed, boxIndices;
     std::vector<std::int16_t> boxAlternates; // another entry that shows the same, or -1
     std::vector<std::pair<std::uint32_t, std::uint8_t>> exactEntries; // the palette by colour
+    std::vector<std::uint8_t> swappedIndices;
+    std::vector<std::int16_t> swappedAlternates;
     std::vector<std::uint16_t> codes; // the LZW table: prefix x 256 + byte -> code
+    std::vector<std::uint8_t> lzwBits, packedTransparent, packedOwn;
     std::vector<std::uint8_t> out;
 };
 
