@@ -318,10 +318,16 @@ TEST(Recorder, AGifKeepsTheColoursInFlatMemoryAndLeavesLittleToSqueeze)
     for (const auto& [tick, frame] : frames)
         EXPECT_GE(Psnr(decoded.frames[tick], frame), 36) << "frame " << tick;
 
-    const auto squeezed = testsupport::Capture("cd '" + folder + "' && gifsicle -O3 one.gif -o squeezed.gif 2>&1");
-    ASSERT_EQ(squeezed.exitCode, 0) << squeezed.output;
-    const auto ours = fs::file_size(folder + "/one.gif"), theirs = fs::file_size(folder + "/squeezed.gif");
-    EXPECT_LT(ours, theirs * 1.03) << "gifsicle -O3 took " << ours << " bytes to " << theirs;
+    // Squeezed: these photo-like pictures, and the default ones, flat.
+    const std::string flat = TemporaryFolder();
+    fs::copy(GREETING_BUILD_DIR "/greeting-folder/images", flat + "/images");
+    ASSERT_EQ(Record(flat, {"one.gif"}).exitCode, 0);
+    for (const std::string& pictures : {folder, flat}) {
+        const auto squeezed = testsupport::Capture("cd '" + pictures + "' && gifsicle -O3 one.gif -o squeezed.gif 2>&1");
+        ASSERT_EQ(squeezed.exitCode, 0) << squeezed.output;
+        const auto ours = fs::file_size(pictures + "/one.gif"), theirs = fs::file_size(pictures + "/squeezed.gif");
+        EXPECT_LT(ours, theirs * 1.03) << pictures << ": gifsicle -O3 took " << ours << " bytes to " << theirs;
+    }
 }
 
 // A still is the layer's frame after --at ticks, pixel for pixel.
