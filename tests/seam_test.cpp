@@ -81,6 +81,13 @@ TEST(Seam, AReadThatFailsIsAStreamReadError)
             EXPECT_EQ(*load.boxText, "Stream read error.");
         }
     }
+    // A small file is read in one read from its start: a bad byte inside it
+    // fails that read too, not only reads that begin past it.
+    const auto small = bmpwriter::Encode(4, 4, std::vector<std::uint8_t>(48, 200), bmpwriter::Variant::Rgb24);
+    const TLoad load = Load({.Bytes = small, .FailReadsFrom = 60});
+    EXPECT_EQ(sys::testing::ReadsOf("images/1.bmp"), 1);
+    ASSERT_TRUE(load.boxText) << "a read over the bad byte succeeded";
+    EXPECT_EQ(*load.boxText, "Stream read error.");
 }
 
 // A file cut shorter while it is read ends the reading: the picture is what
@@ -96,6 +103,9 @@ TEST(Seam, AFileCutShorterWhileItIsReadIsReadAsFarAsItWentBeforeTheCut)
             EXPECT_GE(sys::testing::ReadsOf("images/1.bmp"), 2) << "read again after the cut";
             const std::uint64_t reached = sys::testing::ReachedOf("images/1.bmp");
             ASSERT_LT(reached, bytes.size());
+            // The first read, a whole piece, came before the cut.
+            if (cutTo < (std::size_t{256} << 10))
+                EXPECT_GT(reached, cutTo) << "cut before the first read";
             const std::vector<std::uint8_t> asFarAsRead(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(reached));
             const TLoad shorter = Load({.Bytes = asFarAsRead});
             EXPECT_EQ(shrunk.boxText, shorter.boxText);
