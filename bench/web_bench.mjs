@@ -4,7 +4,10 @@
 // one WebGL context and draws one textured quad; in two cases side by side:
 // a browser started for the page, and one that has been running for 3 s,
 // as a visitor's usually has (what is left is the page's own cost, without
-// the browser's start-up, its GPU process in software, under it). Also the
+// the browser's start-up, its GPU process in software, under it); and in a
+// running browser against a floor that fetches the six pictures, lets the
+// browser decode them and draws them, as fast a processor and at 4x CPU
+// throttling (a phone beside this machine). Also the
 // size of what the server sent, and what a compressing server would send.
 //
 // The first frame is timed twice: at the animation frame after the first
@@ -64,17 +67,23 @@ const firstFrameProbe = `
 
 // The floor: a page that makes one context and draws one textured quad.
 const floorPage = readFileSync(new URL('./web_floor.html', import.meta.url));
-const files = pageFiles(folder, { '/floor.html': floorPage });
+// And for a phone's processor: a page that fetches the six pictures, lets
+// the browser decode them and draws them.
+const picturesFloorPage = readFileSync(new URL('./web_floor_pictures.html', import.meta.url));
+const files = pageFiles(folder, { '/floor.html': floorPage, '/floor-pictures.html': picturesFloorPage });
 
 // First request to first frame of `page` in a fresh browser (running for
 // 3 s first when `started`), handed on and presented, and the time its
 // WebGL context took to make.
-async function firstFrame(page, started) {
+async function firstFrame(page, started, throttle = 1) {
   const server = await startServer(files);
   const browser = await startBrowser();
   try {
     if (started)
       await new Promise(resolve => setTimeout(resolve, 3000));
+    // A phone's processor: DevTools' CPU throttling, on the page's renderer.
+    if (throttle > 1)
+      await browser.page('Emulation.setCPUThrottlingRate', { rate: throttle });
     await browser.page('Page.addScriptToEvaluateOnNewDocument', { source: firstFrameProbe });
     await browser.open(`${server.origin}/${page}`);
     // From the page's first request, not the navigation's start, which a
@@ -82,12 +91,18 @@ async function firstFrame(page, started) {
     const sinceRequest = time => `${time} - performance.getEntriesByType('navigation')[0].requestStart`;
     const time = await eventually(() => browser.evaluate(
       `window.__greetingFirstFrame && ${sinceRequest('window.__greetingFirstFrame')}`), 'the first frame');
+    // The floor with pictures draws after the browser's first paints, and
+    // this browser reports no paint timing for it: there, "handed on" alone.
     const [presented, drawn, made, firstShown] = await eventually(() => browser.evaluate(
       `(() => { const paint = performance.getEntriesByName('first-contentful-paint')[0];
                 const first = performance.getEntriesByName('first-paint')[0] || paint;
                 return paint && [${sinceRequest('paint.startTime')}, ${sinceRequest('window.__greetingDrawn')},
                                  ${sinceRequest('window.__greetingContextMade')}, ${sinceRequest('first.startTime')}]; })()`),
-      'the first frame on the screen');
+      'the first frame on the screen', page === 'floor-pictures.html' ? 2 : 20).catch(error => {
+      if (page !== 'floor-pictures.html')
+        throw error;
+      return [NaN, NaN, NaN, NaN];
+    });
     if (presented < drawn)
       throw new Error(`${page} showed something contentful ${(drawn - presented).toFixed(0)} ms before its first draw`);
     return { time, presented, context: await browser.evaluate('window.__greetingContextTime'), sent: server.sent,
@@ -100,7 +115,12 @@ async function firstFrame(page, started) {
 
 const medianOf = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const cases = [{ name: 'a browser started for the page', started: false, goal: 1.25 },
-               { name: 'a browser running for 3 s', started: true, goal: 1.5 }];
+               { name: 'a browser running for 3 s', started: true, goal: 1.5 },
+               // Against the page that only shows the six pictures: as fast a
+               // processor, and a phone's (4x throttling).
+               { name: 'running, pictures floor', started: true, floor: 'floor-pictures.html', goal: 1.25 },
+               { name: 'running, 4x throttled, pictures floor', started: true, throttle: 4, floor: 'floor-pictures.html',
+                 goal: 1.25 }];
 let sent;
 for (const c of cases) {
   c.times = []; c.presented = []; c.contexts = []; c.steps = [];
@@ -110,19 +130,21 @@ for (const c of cases) {
 // does meanwhile falls on all of them alike.
 for (let run = 0; run < runs; ++run)
   for (const c of cases) {
-    const greeting = await firstFrame('greeting.html', c.started);
+    const greeting = await firstFrame('greeting.html', c.started, c.throttle);
     c.times.push(greeting.time);
     c.presented.push(greeting.presented);
     c.contexts.push(greeting.context);
     c.steps.push(greeting.steps);
     sent = greeting.sent;
-    const floorRun = await firstFrame('floor.html', c.started);
+    const floorRun = await firstFrame(c.floor || 'floor.html', c.started, c.throttle);
     c.floorTimes.push(floorRun.time);
     c.floorPresented.push(floorRun.presented);
     c.floorContexts.push(floorRun.context);
     c.floorSteps.push(floorRun.steps);
   }
 const report = (c, what, times, floorTimes, extra = '') => {
+  if (floorTimes.some(Number.isNaN))
+    return;
   const ratio = medianOf(times) / medianOf(floorTimes);
   console.log(`  ${c.name.padEnd(32)} ${what.padEnd(10)} ${medianOf(times).toFixed(0).padStart(5)} / ${medianOf(floorTimes).toFixed(0).padStart(4)}` +
               `  ratio ${ratio.toFixed(2)} (goal: at most ${c.goal}) ${ratio <= c.goal ? 'met' : 'NOT MET'}` +

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -71,6 +72,23 @@ void ExpectTheCubeCentredShowing(const QImage& still, const std::vector<QRgb>& c
     EXPECT_NEAR((left + right) / 2.0, still.width() / 2.0, 2) << "the cube across";
     EXPECT_NEAR((top + bottom) / 2.0, still.height() / 2.0, 2) << "the cube down";
     EXPECT_GT(bottom - top, still.height() / 2) << "the cube large on the card";
+    // Undistorted: the cube's outline as wide against its height as the
+    // unit cube's corners, turned 45 degrees about Z and then about Y (the
+    // card's moment, three faces showing), come out seen straight on; the
+    // window's 380 x 324 stretched would make it 17 % wider.
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    const double c = std::sqrt(0.5);
+    for (const double x : {-0.5, 0.5})
+        for (const double y : {-0.5, 0.5})
+            for (const double z : {0.0, 1.0}) {
+                const double zx = x * c - y * c, zy = x * c + y * c; // about Z
+                const double yx = zx * c + z * c;                    // then about Y
+                minX = std::min(minX, yx);
+                maxX = std::max(maxX, yx);
+                minY = std::min(minY, zy);
+                maxY = std::max(maxY, zy);
+            }
+    EXPECT_NEAR(double(right - left + 1) / (bottom - top + 1), (maxX - minX) / (maxY - minY), 0.02) << "the cube's shape";
     for (std::size_t i = 0; i < colours.size(); ++i)
         EXPECT_GT(shown[i], still.width() * still.height() / 40) << "colour " << i << " shows little";
 }
