@@ -2,6 +2,8 @@
 // What both floor programs (Qt's and Win32's) do with GL: exactly the
 // greeting's calls, set-up, projection and frame, on six pictures made in
 // memory. On Windows, include it after <windows.h>, which GL's header needs.
+#include "CubeScene.h"
+
 #include <GL/gl.h>
 
 #include <array>
@@ -10,18 +12,6 @@
 #include <vector>
 
 namespace floorframe {
-
-struct Vertex {
-    GLfloat s, t, x, y, z;
-};
-inline constexpr Vertex Faces[6][4] = {
-    {{1, 0, -0.5f, -0.5f, 0}, {1, 1, -0.5f, 0.5f, 0}, {0, 1, 0.5f, 0.5f, 0}, {0, 0, 0.5f, -0.5f, 0}},
-    {{1, 0, -0.5f, -0.5f, 0}, {1, 1, -0.5f, -0.5f, 1}, {0, 1, 0.5f, -0.5f, 1}, {0, 0, 0.5f, -0.5f, 0}},
-    {{1, 0, -0.5f, -0.5f, 1}, {1, 1, -0.5f, 0.5f, 1}, {0, 1, -0.5f, 0.5f, 0}, {0, 0, -0.5f, -0.5f, 0}},
-    {{1, 0, -0.5f, -0.5f, 1}, {1, 1, -0.5f, 0.5f, 1}, {0, 1, 0.5f, 0.5f, 1}, {0, 0, 0.5f, -0.5f, 1}},
-    {{1, 0, -0.5f, 0.5f, 1}, {1, 1, 0.5f, 0.5f, 1}, {0, 1, 0.5f, 0.5f, 0}, {0, 0, -0.5f, 0.5f, 0}},
-    {{1, 0, 0.5f, 0.5f, 1}, {1, 1, 0.5f, -0.5f, 1}, {0, 1, 0.5f, -0.5f, 0}, {0, 0, 0.5f, 0.5f, 0}},
-};
 
 // Six SIDE x SIDE RGB pictures of six greys.
 using Pictures = std::array<std::vector<std::uint8_t>, 6>;
@@ -48,7 +38,8 @@ inline void SetProjection(int width, int height)
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(-1.5, 1.5, -1.5, 1.5, -1.5, 1.5);
+    using cubescene::ViewBox;
+    glOrtho(-ViewBox, ViewBox, -ViewBox, ViewBox, -ViewBox, ViewBox);
     glMatrixMode(GL_MODELVIEW);
 }
 
@@ -65,9 +56,9 @@ inline void Draw(int angle, int side, const Pictures& pictures)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, pictures[k].data());
         glEnable(GL_TEXTURE_2D);
         glBegin(GL_QUADS);
-        for (const Vertex& v : Faces[k]) {
-            glTexCoord2f(v.s, v.t);
-            glVertex3f(v.x, v.y, v.z);
+        for (const cubescene::TFaceVertex& v : cubescene::Faces[k]) {
+            glTexCoord2f(v.S, v.T);
+            glVertex3f(v.X, v.Y, v.Z);
         }
         glEnd();
         glDisable(GL_TEXTURE_2D);

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "CubeScene.h"
 #include "platform/Application.h"
 
 #include <GL/gl.h>
@@ -15,28 +16,7 @@ std::int32_t AngleZ = 0;
 std::array<TGLTexture, 6> FaceTextures;
 int MaxTextureSize = 0;
 
-namespace {
-
-// The view box, -1.5 to 1.5 on every axis, mapped onto the whole client area.
-constexpr double ViewBox = 1.5;
-
-struct TFaceVertex {
-    GLfloat S, T;
-    GLfloat X, Y, Z;
-};
-
-// The unit cube's faces in drawing order; texture coordinate t = 0 is the
-// picture's top row.
-constexpr TFaceVertex CubeFaces[6][4] = {
-    {{1, 0, -0.5f, -0.5f, 0}, {1, 1, -0.5f, 0.5f, 0}, {0, 1, 0.5f, 0.5f, 0}, {0, 0, 0.5f, -0.5f, 0}},
-    {{1, 0, -0.5f, -0.5f, 0}, {1, 1, -0.5f, -0.5f, 1}, {0, 1, 0.5f, -0.5f, 1}, {0, 0, 0.5f, -0.5f, 0}},
-    {{1, 0, -0.5f, -0.5f, 1}, {1, 1, -0.5f, 0.5f, 1}, {0, 1, -0.5f, 0.5f, 0}, {0, 0, -0.5f, -0.5f, 0}},
-    {{1, 0, -0.5f, -0.5f, 1}, {1, 1, -0.5f, 0.5f, 1}, {0, 1, 0.5f, 0.5f, 1}, {0, 0, 0.5f, -0.5f, 1}},
-    {{1, 0, -0.5f, 0.5f, 1}, {1, 1, 0.5f, 0.5f, 1}, {0, 1, 0.5f, 0.5f, 0}, {0, 0, -0.5f, 0.5f, 0}},
-    {{1, 0, 0.5f, 0.5f, 1}, {1, 1, 0.5f, -0.5f, 1}, {0, 1, 0.5f, -0.5f, 0}, {0, 0, 0.5f, 0.5f, 0}},
-};
-
-} // namespace
+using cubescene::ViewBox;
 
 TForm1::TForm1(TObject* Owner) : TForm(Owner)
 {
@@ -116,7 +96,7 @@ void TForm1::FormPaint(TObject*)
                      GL_UNSIGNED_BYTE, fits && !picture.Data.empty() ? picture.Data.data() : nullptr);
         glEnable(GL_TEXTURE_2D);
         glBegin(GL_QUADS);
-        for (const TFaceVertex& vertex : CubeFaces[face]) {
+        for (const cubescene::TFaceVertex& vertex : cubescene::Faces[face]) {
             glTexCoord2f(vertex.S, vertex.T);
             glVertex3f(vertex.X, vertex.Y, vertex.Z);
         }

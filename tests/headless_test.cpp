@@ -2,6 +2,7 @@
 // frames, on the layer with no screen: the program's own TForm1 and its
 // handlers, driven by a session whose clock the test moves. No display,
 // no desktop; each case takes milliseconds of the program's time.
+#include "Program.h"
 #include "Unit1.h"
 #include "cube_pictures.h"
 #include "platform/Application.h"
@@ -66,12 +67,6 @@ void ResetProgramState()
     FaceTextures = {};
 }
 
-void TheGreeting()
-{
-    Application->Initialize();
-    Application->CreateForm(Form1);
-    Application->Run();
-}
 
 Image ImageOf(const headless::TFrame& frame) { return {frame.Width, frame.Height, frame.Rgb}; }
 
@@ -111,7 +106,7 @@ protected:
         session.reset();
         ResetProgramState();
         std::filesystem::current_path(folder);
-        start.Program = TheGreeting;
+        start.Program = RunTheGreeting;
         session = std::make_unique<TSession>(start);
         return *session;
     }
@@ -443,7 +438,7 @@ public:
         stopAfterTicks = settings.StopTicks;
         TApplication::SetEventObserverForTesting(Observe);
         std::filesystem::current_path(settings.Folder);
-        session = std::make_unique<TSession>(TStart{.Program = TheGreeting,
+        session = std::make_unique<TSession>(TStart{.Program = RunTheGreeting,
                                                     .ProgramPath = "greeting-probe",
                                                     .TimersAvailable = !settings.FailTimer});
     }

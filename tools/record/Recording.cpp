@@ -1,5 +1,6 @@
 #include "Recording.h"
 
+#include "Program.h"
 #include "Unit1.h"
 #include "platform/Application.h"
 
@@ -7,22 +8,10 @@
 
 namespace record {
 
-namespace {
-
-// The program's body, as its main runs it.
-void TheGreeting()
-{
-    Application->Initialize();
-    Application->CreateForm(Form1);
-    Application->Run();
-}
-
-} // namespace
-
 TRecording::TRecording(std::optional<std::pair<int, int>> clientSize)
 {
     headless::TStart start;
-    start.Program = TheGreeting;
+    start.Program = RunTheGreeting;
     start.ProgramPath = "greeting";
     start.ClientSize = clientSize;
     session = std::make_unique<headless::TSession>(start);
