@@ -37,106 +37,15 @@ EM_JS(char*, PageFileName, (), {
 
 EM_JS(char*, LowerCaseOf, (const char* text), { return allocateUTF8(UTF8ToString(text).toLowerCase()); });
 
-EM_JS(void, ShowDialog, (const char* caption, const char* text), {
-    const queue = Module.dialogQueue || (Module.dialogQueue = []);
-    queue.push([UTF8ToString(caption), UTF8ToString(text)]);
-    if (queue.length > 1)
-        return;
-    const dialog = document.getElementById('message');
-    const showNext = () => {
-        const [title, message] = queue[0];
-        dialog.querySelector('.caption').textContent = title;
-        dialog.querySelector('.text').textContent = message;
-        dialog.showModal();
-        dialog.querySelector('button').focus();
-    };
-    dialog.onclose = () => {
-        queue.shift();
-        if (queue.length > 0)
-            showNext();
-    };
-    showNext();
-});
-
 // How long a file may take to arrive, from its request to its last byte,
 // before it counts as one that cannot be opened: a server that never
 // answers, or a transfer that stops half-way, must not hold the page up.
 constexpr int FileTimeLimitMs = 10000;
 
-// Fetches every file (relative to the page) and gives it to the system
-// seam (`Module.files`, by its path from the page's root), then calls
-// `then`. A file that fails, or does not arrive within the time limit, is
-// recorded with its full address and the reason (the server's, the
-// browser's, or "timed out"). Meanwhile the page's progress bar shows the
-// bytes received of all the files (the files received, where a server does
-// not say how long they are).
-EM_JS(void, FetchAll, (const char* const* files, int count, int timeLimitMs, int then), {
-    const names = [];
-    for (let i = 0; i < count; ++i)
-        names.push(UTF8ToString(HEAPU32[(files >> 2) + i]));
-    const record = (name, url, reason) => {
-        const [n, u, r] = [name, url, reason].map(s => allocateUTF8(s));
-        _GreetingFetchFailed(n, u, r);
-        [n, u, r].forEach(_free);
-    };
-    const bar = document.getElementById('loading');
-    const arrivals = names.map(() => ({ received: 0, size: 0, done: false }));
-    const showProgress = () => {
-        if (!bar)
-            return;
-        const sized = arrivals.every(file => file.size > 0);
-        const received = arrivals.reduce((sum, file) => sum + (sized ? file.received : file.done ? 1 : 0), 0);
-        const total = sized ? arrivals.reduce((sum, file) => sum + file.size, 0) : arrivals.length;
-        bar.max = total;
-        bar.value = received;
-    };
-    Promise.all(names.map(async (name, index) => {
-        const url = new URL(name, location.href).href;
-        const file = arrivals[index];
-        // Given to the page instead (shell.html).
-        if (Module['files'] && Module['files']['/' + name]) {
-            file.done = true;
-            return;
-        }
-        // Asked for by the page at its first moment (shell.html), or now.
-        const early = Module['early'] && Module['early'][name];
-        if (early)
-            delete Module['early'][name];
-        const abort = early ? early.abort : new AbortController();
-        const timer = setTimeout(() => abort.abort(), timeLimitMs);
-        try {
-            const response = await (early ? early.response : fetch(url, { cache: 'no-cache', signal: abort.signal }));
-            if (!response.ok)
-                return record(name, url, response.statusText || ('HTTP ' + response.status));
-            file.size = Number(response.headers.get('Content-Length')) || 0;
-            const chunks = [];
-            for (const reader = response.body.getReader();;) {
-                const { done, value } = await reader.read();
-                if (done)
-                    break;
-                chunks.push(value);
-                file.received += value.length;
-                showProgress();
-            }
-            if (file.size > 0 && file.received < file.size)
-                return record(name, url, 'the transfer stopped after ' + file.received + ' of ' + file.size + ' bytes');
-            const bytes = chunks.length === 1 ? chunks[0] : new Uint8Array(file.received);
-            if (chunks.length > 1)
-                chunks.reduce((at, chunk) => (bytes.set(chunk, at), at + chunk.length), 0);
-            (Module['files'] || (Module['files'] = {}))['/' + name] = bytes;
-        } catch (error) {
-            record(name, url, abort.signal.aborted ? 'timed out' : error.message);
-        } finally {
-            clearTimeout(timer);
-            file.done = true;
-            showProgress();
-        }
-    })).then(() => {
-        if (bar)
-            bar.remove();
-        wasmTable.get(then)();
-    });
-});
+// The page's side of these (Page.js): the dialog, and the fetches, which
+// call `then` (a function of the program's table) when they have all ended.
+extern "C" void GreetingShowDialog(const char* caption, const char* text);
+extern "C" void GreetingFetchAll(const char* const* files, int count, int timeLimitMs, int then);
 
 std::string TakeString(char* allocated)
 {
@@ -166,7 +75,7 @@ void FetchFiles(const std::vector<std::string>& files, void (*then)())
     std::vector<const char*> names;
     for (const std::string& file : files)
         names.push_back(file.c_str());
-    FetchAll(names.data(), static_cast<int>(names.size()), FileTimeLimitMs,
+    GreetingFetchAll(names.data(), static_cast<int>(names.size()), FileTimeLimitMs,
              static_cast<int>(reinterpret_cast<std::uintptr_t>(then)));
 }
 
@@ -207,7 +116,7 @@ void StopPlatform(int) {}
 
 // A modal dialog over the page, with the caption, the text and an OK
 // button. Dialogs asked for while one is open follow it in turn.
-void ShowErrorBox(const std::string& caption, const std::string& text) { ShowDialog(caption.c_str(), text.c_str()); }
+void ShowErrorBox(const std::string& caption, const std::string& text) { GreetingShowDialog(caption.c_str(), text.c_str()); }
 
 std::string MessageOf(const std::exception& error) { return MessageOfFetchFailures(error.what()); }
 
