@@ -6,12 +6,14 @@
 #error "FormWindow.h is private to the headless window layer"
 #endif
 #include "Session.h"
+#include "platform/GLSurface.h"
 #include "platform/Layer.h"
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -38,10 +40,26 @@ struct TSession::Shared {
     long frames = 0;
 
     std::thread program;
+
+    // The program's own, used on its thread alone, new with each session:
+    // the clock its timers tick on (ms since its start), the timers, and
+    // the GL surface and context current.
+    struct TTimerState {
+        TTimer* timer;
+        std::int64_t interval;
+        std::int64_t due;
+    };
+    std::int64_t now = 0;
+    std::uintptr_t lastTimer = 0;
+    std::map<std::uintptr_t, TTimerState> timers;
+    ::TWindowSurface* currentSurface = nullptr;
+    ::TRenderContext* currentContext = nullptr;
 };
 
-// The session of the program on this thread.
+// The session of the program on this thread; none once its program has
+// ended.
 TSession::Shared& Current();
+TSession::Shared* CurrentOrNone();
 
 // Changes what the driver sees, under the lock.
 void Publish(const std::function<void(TSession::Shared&)>& change);

@@ -26,8 +26,9 @@ struct TRenderContext {
 
 namespace {
 
-TWindowSurface* currentSurface = nullptr;
-TRenderContext* currentContext = nullptr;
+// The surface and context current on the program's thread, the session's.
+TWindowSurface*& CurrentSurface() { return headless::Current().currentSurface; }
+TRenderContext*& CurrentContext() { return headless::Current().currentContext; }
 
 // Mesa's surfaceless platform needs no display server and no GPU.
 EGLDisplay Display()
@@ -85,7 +86,7 @@ void ReleaseWindowSurface(TForm&, HWindowSurface surface)
 {
     if (!surface)
         return;
-    if (currentSurface == surface)
+    if (CurrentSurface() == surface)
         MakeCurrent(nullptr, nullptr);
     DestroyPbuffer(*surface);
     delete surface;
@@ -122,14 +123,14 @@ bool MakeCurrent(HWindowSurface surface, HRenderContext context)
     if (!surface || !context) {
         if (Display() != EGL_NO_DISPLAY)
             eglMakeCurrent(Display(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        currentSurface = nullptr;
-        currentContext = nullptr;
+        CurrentSurface() = nullptr;
+        CurrentContext() = nullptr;
         return true;
     }
     if (!Bind(*surface, *context))
         return false;
-    currentSurface = surface;
-    currentContext = context;
+    CurrentSurface() = surface;
+    CurrentContext() = context;
     return true;
 }
 
@@ -137,7 +138,7 @@ void DeleteRenderContext(HRenderContext context)
 {
     if (!context)
         return;
-    if (currentContext == context)
+    if (CurrentContext() == context)
         MakeCurrent(nullptr, nullptr);
     eglDestroyContext(Display(), context->context);
     delete context;
@@ -145,7 +146,7 @@ void DeleteRenderContext(HRenderContext context)
 
 void SwapBuffers(HWindowSurface surface)
 {
-    if (!surface || surface != currentSurface)
+    if (!surface || surface != CurrentSurface())
         return;
     headless::TFrame frame;
     frame.Width = surface->form.ClientWidth();
@@ -167,6 +168,6 @@ void SwapBuffers(HWindowSurface surface)
 
 void headless::FitSurfaceToClient(TForm& form)
 {
-    if (currentSurface && currentContext && &currentSurface->form == &form)
-        Bind(*currentSurface, *currentContext);
+    if (CurrentSurface() && CurrentContext() && &CurrentSurface()->form == &form)
+        Bind(*CurrentSurface(), *CurrentContext());
 }

@@ -36,6 +36,7 @@ void RunTheProgram(const std::shared_ptr<TSession::Shared>& shared)
 } // namespace
 
 TSession::Shared& Current() { return *current; }
+TSession::Shared* CurrentOrNone() { return current; }
 
 void Publish(const std::function<void(TSession::Shared&)>& change)
 {

@@ -1,49 +1,42 @@
 // Platform timers on the driver's clock: a timer ticks when the clock has
 // passed its next tick, once however many fell due meanwhile, and keeps to
-// its schedule after that.
+// its schedule after that. The clock and the timers are the session's.
 #include "FormWindow.h"
 
 #include "platform/Timer.h"
 
 #include <cstdint>
-#include <map>
-
-namespace {
-
-struct TPlatformTimer {
-    TTimer* timer;
-    std::int64_t interval;
-    std::int64_t due;
-};
-
-std::int64_t now = 0;
-std::uintptr_t lastHandle = 0;
-std::map<std::uintptr_t, TPlatformTimer> timers;
-
-} // namespace
+#include <vector>
 
 std::uintptr_t layer::StartPlatformTimer(TTimer& timer, unsigned interval)
 {
-    if (!headless::Current().start.TimersAvailable)
+    auto& session = headless::Current();
+    if (!session.start.TimersAvailable)
         return 0;
-    timers[++lastHandle] = {&timer, interval, now + interval};
-    return lastHandle;
+    session.timers[++session.lastTimer] = {&timer, interval, session.now + interval};
+    return session.lastTimer;
 }
 
-void layer::StopPlatformTimer(std::uintptr_t handle) { timers.erase(handle); }
+// (A timer freed after its session's program has ended has nothing to stop.)
+void layer::StopPlatformTimer(std::uintptr_t handle)
+{
+    if (auto* session = headless::CurrentOrNone())
+        session->timers.erase(handle);
+}
 
 void headless::AdvanceClock(int ms)
 {
-    now += ms;
+    auto& session = Current();
+    session.now += ms;
     std::vector<std::uintptr_t> handles;
-    for (const auto& [handle, timer] : timers)
+    for (const auto& [handle, timer] : session.timers)
         handles.push_back(handle);
     for (const std::uintptr_t handle : handles) {
-        const auto found = timers.find(handle); // a tick may stop another timer
-        if (found == timers.end() || now < found->second.due)
+        const auto found = session.timers.find(handle); // a tick may stop another timer
+        if (found == session.timers.end() || session.now < found->second.due)
             continue;
-        TPlatformTimer& timer = found->second;
-        timer.due += timer.interval * ((now - timer.due) / timer.interval + 1);
+        auto& timer = found->second;
+        timer.due += timer.interval * ((session.now - timer.due) / timer.interval + 1);
         timer.timer->Tick();
     }
 }
