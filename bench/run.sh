@@ -11,7 +11,8 @@ bash "$root/tools/install-deps.sh" --tests
 # A build folder of their own, so that the tests' build stays without them.
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGREETING_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target decode_bench process_bench program_bench windows_bench record_bench
+cmake --build "$build" -j"$(nproc)" --target decode_bench process_bench program_bench windows_bench record_bench \
+  greeting-record greeting-pictures default-pictures
 "$build/bench/decode_bench" --benchmark_color=false
 "$build/bench/process_bench" "$build"
 "$build/bench/program_bench" "$@"
