@@ -3,6 +3,7 @@
 #include "bmp/BmpReader.h"
 #include "uTexture.h"
 
+#include "bmp_fixtures.h"
 #include "bmp_writer.h"
 #include "image.h"
 #include "test_support.h"
@@ -18,7 +19,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <random>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -472,12 +472,12 @@ TEST(BmpReader, PicturesOfAnyWidthComeBackAsWritten)
     // Every row length and start alignment the row decoders meet, in each
     // variant that keeps colours exactly.
     using bmpwriter::Variant;
-    std::uint32_t seed = 12;
+    bmpfixtures::TNoise noise{12};
     for (const int width : {1, 2, 3, 5, 15, 16, 17, 21, 31, 32, 33, 47, 64, 100, 129}) {
         const int height = 3;
         Bytes rgb(static_cast<size_t>(width) * height * 3);
         for (auto& byte : rgb)
-            byte = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+            byte = noise.Byte();
         for (const Variant variant : {Variant::Rgb24, Variant::Rgb24TopDown, Variant::BitFields32, Variant::Rgb32}) {
             const bmp::Picture picture = bmp::Decode(bmpwriter::Encode(width, height, rgb, variant));
             EXPECT_EQ(PixelsOf(picture), rgb) << "width " << width << ", variant " << int(variant);
@@ -682,15 +682,14 @@ TEST(BmpReader, PicturesOfEveryWidthComeBackAsWritten)
     const auto colour = [](unsigned index) {
         return std::array<std::uint8_t, 3>{std::uint8_t(index), std::uint8_t(index * 37 + 11), std::uint8_t(255 - index / 3)};
     };
-    std::uint32_t seed = 3;
+    bmpfixtures::TNoise noise{3};
     for (const auto variant : {bmpwriter::Variant::Pal8, bmpwriter::Variant::Rgb24}) {
         for (const int height : {1, 5}) {
             for (int width = 1; width <= 400; width += width < 120 ? 13 : 1) {
                 Bytes rgb;
                 for (int i = 0; i < width * height; ++i) {
-                    seed = seed * 1103515245u + 12345u;
                     // The first 256 pixels take every colour once, the rest any.
-                    const auto c = colour(i < 256 ? unsigned(i) : (seed >> 16) & 0xFF);
+                    const auto c = colour(i < 256 ? unsigned(i) : (noise.Next() >> 16) & 0xFF);
                     rgb.insert(rgb.end(), c.begin(), c.end());
                 }
                 const bmp::Picture picture = bmp::Decode(bmpwriter::Encode(width, height, rgb, variant));
@@ -707,18 +706,8 @@ TEST(BmpReader, LargePicturesReadWhileDecodingMatchTheWholeFileDecode)
     // be the same picture, whatever the variant, width, pixel offset or cut.
     using bmpwriter::Variant;
     const fs::path folder = TemporaryFolder();
-    std::uint32_t seed = 7;
-    const auto picture = [&](int width, int height) {
-        Bytes rgb(static_cast<size_t>(width) * height * 3);
-        for (size_t i = 0; i < rgb.size(); i += 3) {
-            seed = seed * 1103515245u + 12345u;
-            const std::uint8_t level = static_cast<std::uint8_t>((seed >> 24) & 0xF0); // 16 levels
-            rgb[i] = level;
-            rgb[i + 1] = static_cast<std::uint8_t>(255 - level);
-            rgb[i + 2] = static_cast<std::uint8_t>(level / 2);
-        }
-        return rgb;
-    };
+    bmpfixtures::TNoise noise{7};
+    const auto picture = [&](int width, int height) { return bmpfixtures::NoisePicture(width, height, noise); };
     struct Case {
         const char* name;
         Bytes file;
@@ -754,44 +743,7 @@ TEST(BmpReader, LargePicturesReadWhileDecodingMatchTheWholeFileDecode)
     // cut runs, deltas and absolute runs anywhere; a run follows the end of
     // the picture and must change nothing.
     for (const bool fourBit : {false, true}) {
-        const int width = 3001, height = fourBit ? 7007 : 4003;
-        Bytes file = bmpwriter::Encode(1, 1, {0, 0, 0}, fourBit ? Variant::Rle4 : Variant::Rle8);
-        file.resize(14 + 40);
-        Put32(file, 18, width);
-        Put32(file, 22, height);
-        const unsigned colours = fourBit ? 16 : 256;
-        Put32(file, 46, colours);
-        for (unsigned i = 0; i < colours; ++i)
-            file.insert(file.end(), {std::uint8_t(i * 7), std::uint8_t(255 - i), std::uint8_t(i * 3), 0});
-        Put32(file, 10, static_cast<std::uint32_t>(file.size()));
-        const auto next = [&](unsigned below) {
-            seed = seed * 1103515245u + 12345u;
-            return (seed >> 8) % below;
-        };
-        for (int row = 0; row < height; ++row) {
-            for (int x = 0; x < width;) {
-                const unsigned kind = next(10);
-                if (kind < 4) { // absolute run, padded to 16 bits
-                    const unsigned count = 3 + next(253);
-                    const unsigned bytes = fourBit ? (count + 1) / 2 : count;
-                    file.insert(file.end(), {0, std::uint8_t(count)});
-                    for (unsigned i = 0; i < bytes + bytes % 2; ++i)
-                        file.push_back(std::uint8_t(next(256)));
-                    x += int(count);
-                } else if (kind < 9) { // encoded run
-                    const unsigned count = 1 + next(64);
-                    file.insert(file.end(), {std::uint8_t(count), std::uint8_t(next(256))});
-                    x += int(count);
-                } else { // delta: uneven, and now and then down a row
-                    const unsigned dx = next(40), dy = next(8) == 0 ? 1 : 0;
-                    file.insert(file.end(), {0, 2, std::uint8_t(dx), std::uint8_t(dy)});
-                    x += int(dx);
-                    row += int(dy);
-                }
-            }
-            file.insert(file.end(), {0, 0});
-        }
-        file.insert(file.end(), {0, 1, 200, 9, 200, 9});
+        const Bytes file = bmpfixtures::EveryTokenRunLength(3001, fourBit ? 7007 : 4003, fourBit, noise);
         cases.push_back({fourBit ? "RLE4, every token" : "RLE8, every token", file});
         Bytes tail = file;
         tail.resize(tail.size() - 777777);
@@ -925,14 +877,14 @@ TEST(ReaderPaths, FastAndPortableLoopsGiveTheSameBytes)
         else if (std::string(expected) == "no-avx512")
             EXPECT_EQ(bmp::ProcessorPaths().find("avx512"), std::string::npos) << bmp::ProcessorPaths();
     }
-    std::mt19937 random(2027);
+    bmpfixtures::TNoise noise{2027};
     for (const auto variant : {bmpwriter::Variant::Pal8, bmpwriter::Variant::Rgb24})
         for (int width = 1; width <= 400; width += 1 + width / 8) {
             const int height = 3;
             std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
             // Few colours for the colour table of the 8-bit variant.
             for (std::size_t i = 0; i < rgb.size(); ++i)
-                rgb[i] = static_cast<std::uint8_t>(variant == bmpwriter::Variant::Pal8 ? random() % 6 * 51 : random());
+                rgb[i] = static_cast<std::uint8_t>(variant == bmpwriter::Variant::Pal8 ? noise.Below(6) * 51 : noise.Byte());
             const auto file = bmpwriter::Encode(width, height, rgb, variant);
             bmp::ForcePortablePathsForTesting(false);
             const bmp::Picture fast = bmp::Decode(file);

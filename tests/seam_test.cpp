@@ -2,6 +2,7 @@
 // (src/system/double/): a picture cut shorter by another program while the
 // greeting reads it, and a read that fails on the disk. The greeting's own
 // loader reads them, as at its start and as greeting-check does.
+#include "bmp_fixtures.h"
 #include "bmp_writer.h"
 #include "platform/ErrorTexts.h"
 #include "system/double/FileDouble.h"
@@ -23,15 +24,9 @@ using sys::testing::TFileDouble;
 std::vector<std::uint8_t> LargePicture(bmpwriter::Variant variant)
 {
     constexpr int width = 1500, height = 1800;
-    std::vector<std::uint8_t> rgb;
-    std::uint32_t seed = 7;
-    for (int i = 0; i < width * height; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        // Noise in few colours: RLE8 keeps it in absolute runs, as large as the pixels.
-        const std::uint8_t level = static_cast<std::uint8_t>((seed >> 16) % 6 * 50);
-        rgb.insert(rgb.end(), {level, static_cast<std::uint8_t>(255 - level), 100});
-    }
-    return bmpwriter::Encode(width, height, rgb, variant);
+    bmpfixtures::TNoise noise{7};
+    // Noise in few levels: RLE8 keeps it in absolute runs, as large as the pixels.
+    return bmpwriter::Encode(width, height, bmpfixtures::NoisePicture(width, height, noise), variant);
 }
 
 struct TLoad {
