@@ -404,6 +404,9 @@ public:
     {
         // Black to start with: what the stream skips stays so.
         picture = {prepared.layout.width, prepared.layout.height, ZeroedBuffer(PixelBytes(prepared.layout))};
+        for (unsigned index = 0; index < 256; ++index)
+            for (unsigned pixel = 0; pixel < 8; ++pixel)
+                Store3(&eightOf[index][pixel * 3], prepared.palette[index]);
         MoveTo(0, 0);
     }
 
@@ -428,8 +431,33 @@ public:
         for (; x < end; ++x)
             Store3(line + x * 3, colour);
     }
-    void NextLine() { MoveTo(0, row + 1); }
-    void Delta(unsigned dx, unsigned dy) { MoveTo(x + dx, row + dy); }
+    // A short run (at most 8 pixels) with room for 8 before the row's end:
+    // one 24-byte store of eight pixels of its colour. What it writes past
+    // the run is written over by the run after it, or made black again
+    // (ClearOverrun) before anything that leaves pixels unwritten.
+    bool RoomForEight() const { return x + 8 <= prepared.layout.width; }
+    void FillShort(unsigned index, unsigned count)
+    {
+        std::memcpy(line + x * 3, eightOf[index].data(), 24);
+        overrunEnd = std::max(overrunEnd, x + 8);
+        x += count;
+    }
+    void ClearOverrun()
+    {
+        if (overrunEnd > x)
+            std::memset(line + x * 3, 0, static_cast<std::size_t>(overrunEnd - x) * 3);
+        overrunEnd = 0;
+    }
+    void NextLine()
+    {
+        ClearOverrun();
+        MoveTo(0, row + 1);
+    }
+    void Delta(unsigned dx, unsigned dy)
+    {
+        ClearOverrun();
+        MoveTo(x + dx, row + dy);
+    }
 
 private:
     void MoveTo(std::int64_t toX, std::int64_t toRow)
@@ -445,6 +473,8 @@ private:
     std::int64_t x = 0;
     std::int64_t row = 0;
     std::uint8_t* line = nullptr;
+    std::int64_t overrunEnd = 0; // in this row, from x: written past the runs
+    std::array<std::array<std::uint8_t, 24>, 256> eightOf; // eight pixels of each colour
 };
 
 class RunLengthDecoder : public PixelDecoder {
@@ -465,10 +495,14 @@ public:
             if (token == Token::EndOfPicture)
                 break;
             if (token == Token::CutOff) {
+                if (last)
+                    canvas.ClearOverrun();
                 progress = last ? Progress::InputEnded : Progress::MoreNeeded;
                 return last ? bytes.size() : tokenStart;
             }
         }
+        if (!canvas.Done())
+            canvas.ClearOverrun();
         progress = Progress::PictureComplete;
         return stream.Position();
     }
@@ -483,13 +517,17 @@ private:
         const unsigned count = stream.U8();
         const unsigned value = stream.U8();
         if (count > 0 && !fourBit) { // a run of one value
-            canvas.Fill(value, count);
+            if (count <= 8 && canvas.RoomForEight())
+                canvas.FillShort(value, count);
+            else
+                canvas.Fill(value, count);
         } else if (count > 0) { // RLE4: two alternating values
             for (unsigned i = 0; i < count && !canvas.RowFull(); ++i)
                 canvas.Put(i % 2 == 0 ? value >> 4 : value & 0x0F);
         } else if (value == 0) {
             canvas.NextLine();
         } else if (value == 1) {
+            canvas.ClearOverrun();
             return Token::EndOfPicture;
         } else if (value == 2) {
             if (!stream.Has(2))
@@ -504,6 +542,7 @@ private:
             const std::size_t available = std::min<std::size_t>(value, fourBit ? literal.size() * 2 : literal.size());
             for (std::size_t i = 0; i < available && !canvas.RowFull(); ++i)
                 canvas.Put(fourBit ? (i % 2 == 0 ? literal[i / 2] >> 4 : literal[i / 2] & 0x0F) : literal[i]);
+            canvas.ClearOverrun();
             if (available < value)
                 return Token::CutOff;
         }
