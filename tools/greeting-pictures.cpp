@@ -18,6 +18,7 @@
 #include "bmp_writer.h"
 #include "command_line.h"
 #include "face_picture.h"
+#include "greeting_folder.h"
 #include "progress_line.h"
 #include "system/Console.h"
 #include "system/SystemText.h"
@@ -30,7 +31,6 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,21 +68,6 @@ const commandline::TTool Tool = {
     "2 for a usage error.\n"};
 
 int Usage() { return commandline::UsageError(Tool); }
-
-// ${XDG_DATA_HOME:-~/.local/share}/greeting; a relative XDG_DATA_HOME is
-// ignored, as the XDG rules say. The installed start script uses the same rule.
-fs::path UserGreetingFolder()
-{
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && dataHome[0] == '/')
-        return fs::path(dataHome) / "greeting";
-    const char* home = std::getenv("HOME");
-    if (!home || !home[0]) {
-        const passwd* user = getpwuid(getuid());
-        home = user ? user->pw_dir : "/";
-    }
-    return fs::path(home) / ".local/share/greeting";
-}
 
 // What the installed Qt plugins read, for the message about a file they do
 // not.

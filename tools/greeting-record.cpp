@@ -16,6 +16,7 @@
 // when the greeting refuses a picture (its error box's text on stderr) or
 // the file cannot be written; 2 for a usage error.
 #include "command_line.h"
+#include "greeting_folder.h"
 #include "preview_card.h"
 #include "progress_line.h"
 #include "record/Encoder.h"
@@ -290,15 +291,7 @@ void GoWhereThePicturesAre()
     std::error_code failed;
     if (fs::is_directory("images", failed))
         return;
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    std::vector<fs::path> folders;
-    if (dataHome && dataHome[0] == '/')
-        folders.push_back(fs::path(dataHome) / "greeting");
-    else if (home && home[0])
-        folders.push_back(fs::path(home) / ".local/share/greeting");
-    folders.push_back("/usr/share/greeting");
-    for (const fs::path& folder : folders)
+    for (const fs::path& folder : {UserGreetingFolder(), fs::path("/usr/share/greeting")})
         if (fs::is_directory(folder / "images", failed)) {
             fs::current_path(folder, failed);
             if (!failed && isatty(STDERR_FILENO))
