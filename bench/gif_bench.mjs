@@ -6,10 +6,11 @@
 //
 //   node bench/gif_bench.mjs BUILD_FOLDER
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { decodedFrame, greetingFrame, psnr } from '../tests/web_support.mjs';
 
 const build = resolve(process.argv[2] || 'build');
 const here = dirname(fileURLToPath(import.meta.url));
@@ -29,30 +30,11 @@ function photoLike(folder) {
   return folder;
 }
 
-const rgbOf = file => execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 26 });
-const gifFrame = (file, n) => execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-vf', `select=eq(n\\,${n})`, '-frames:v', '1',
-                                                       '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], { maxBuffer: 1 << 26 });
-
-function psnrOf(file, exact) {
-  let squared = 0, count = 0;
-  exact.forEach((frame, n) => {
-    const decoded = gifFrame(file, n);
-    for (let i = 0; i < frame.length; ++i, ++count)
-      squared += (decoded[i] - frame[i]) ** 2;
-  });
-  return 10 * Math.log10(255 * 255 / (squared / count));
-}
-
 for (const [what, folder] of [['the default pictures', join(build, 'greeting-folder')], ['six photo-like pictures', photoLike(join(scratch, 'photos'))]]) {
   const stills = join(scratch, what.replace(/ /g, '-'));
   mkdirSync(stills);
-  const names = [];
-  for (let tick = 0; tick < ticks; ++tick) {
-    const name = join(stills, `frame${String(tick).padStart(3, '0')}.png`);
-    execFileSync(join(build, 'greeting-record'), [name, '--at', String(tick)], { cwd: folder, stdio: 'ignore' });
-    names.push(name);
-  }
-  const exact = names.map(rgbOf);
+  const names = Array.from({ length: ticks }, (_, tick) => join(stills, `frame${String(tick).padStart(3, '0')}.png`));
+  const exact = Buffer.concat(names.map((name, tick) => greetingFrame(join(build, 'greeting-record'), folder, tick, name)));
   const ours = join(stills, 'ours.gif'), theirs = join(stills, 'gifski.gif');
   let started = performance.now();
   execFileSync(join(build, 'greeting-record'), [ours], { cwd: folder, stdio: 'ignore' });
@@ -61,6 +43,7 @@ for (const [what, folder] of [['the default pictures', join(build, 'greeting-fol
   execFileSync(gifski, ['--fps', '20', '-o', theirs, ...names], { stdio: 'ignore' });
   const theirTime = performance.now() - started;
   for (const [who, file, took] of [['greeting-record', ours, ourTime], ['gifski 1.7.1', theirs, theirTime]])
-    console.log(`${what}, ${who}: ${(statSync(file).size / 1024).toFixed(0)} KiB, ${psnrOf(file, exact).toFixed(2)} dB PSNR, ` +
+    console.log(`${what}, ${who}: ${(statSync(file).size / 1024).toFixed(0)} KiB, ` +
+                `${psnr(Buffer.concat(names.map((_, n) => decodedFrame(file, n))), exact).toFixed(2)} dB PSNR, ` +
                 `${took.toFixed(0)} ms${who === 'gifski 1.7.1' ? ' (from the PNGs)' : ' (rendering included)'}`);
 }

@@ -15,7 +15,8 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { eventually, pageFiles, startBrowser, startServer } from '../tests/web_support.mjs';
+import { decodedFrame, eventually, givenPictures, greetingFrame, pageFiles, psnr, startBrowser, startServer }
+  from '../tests/web_support.mjs';
 
 const [web, build, runsText = '5'] = process.argv.slice(2).map((arg, i) => i < 2 ? resolve(arg) : arg);
 if (!web || !build)
@@ -91,15 +92,7 @@ await eventually(() => browser.evaluate(`!!document.getElementById('cube').greet
 // The pictures the page made, for greeting-record.
 const pictures = join(scratch, 'pictures');
 mkdirSync(join(pictures, 'images'), { recursive: true });
-for (let face = 1; face <= 6; ++face) {
-  const base64 = await browser.evaluate(`(() => {
-    const bytes = document.getElementById('cube').greetingGiven.files['/images/${face}.bmp'];
-    let text = '';
-    for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
-    return btoa(text);
-  })()`);
-  writeFileSync(join(pictures, 'images', `${face}.bmp`), Buffer.from(base64, 'base64'));
-}
+(await givenPictures(browser)).forEach((bytes, i) => writeFileSync(join(pictures, 'images', `${i + 1}.bmp`), bytes));
 const videoButton = await browser.evaluate(`document.getElementById('make-video').textContent`);
 const videoName = videoButton.includes('MP4') ? 'greeting.mp4' : 'greeting.webm';
 
@@ -137,26 +130,11 @@ for (const [what, page, desktop] of [['GIF', times.pageGif, times.desktopGif], [
 
 // ---- What each GIF is worth ---------------------------------------------------------
 
-function rgbOfFrame(file, n) {
-  return execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-vf', `select=eq(n\\,${n})`, '-frames:v', '1', '-f', 'rawvideo',
-                                 '-pix_fmt', 'rgb24', '-'], { maxBuffer: 1 << 26 });
-}
-function exactFrame(tick) {
-  const still = join(scratch, `exact-${tick}.png`);
-  execFileSync(join(build, 'greeting-record'), [still, '--at', String(tick)], { cwd: pictures, stdio: 'ignore' });
-  return execFileSync('convert', [still, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 26 });
-}
 const ticks = Array.from({ length: 12 }, (_, i) => i * 10);
-const exact = ticks.map(exactFrame);
+const exact = Buffer.concat(ticks.map(tick => greetingFrame(join(build, 'greeting-record'), pictures, tick, join(scratch, `exact-${tick}.png`))));
 for (const [what, file] of [['the page', files.pageGif], ['greeting-record', files.desktopGif]]) {
-  let squared = 0, count = 0;
-  ticks.forEach((tick, i) => {
-    const frame = rgbOfFrame(file, tick);
-    for (let at = 0; at < frame.length; ++at, ++count)
-      squared += (frame[at] - exact[i][at]) ** 2;
-  });
-  const psnr = 10 * Math.log10(255 * 255 / (squared / count));
-  console.log(`The GIF of ${what}: ${(statSync(file).size / 1024).toFixed(0)} KiB, ${psnr.toFixed(1)} dB PSNR against the greeting's frames`);
+  const quality = psnr(Buffer.concat(ticks.map(tick => decodedFrame(file, tick))), exact);
+  console.log(`The GIF of ${what}: ${(statSync(file).size / 1024).toFixed(0)} KiB, ${quality.toFixed(1)} dB PSNR against the greeting's frames`);
 }
 
 await browser.close();

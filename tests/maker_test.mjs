@@ -14,7 +14,8 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { eventually, pageFiles, startBrowser, startServer } from './web_support.mjs';
+import { decodedFrame, eventually, givenPictures, greetingFrame, pageFiles, psnr, startBrowser, startServer }
+  from './web_support.mjs';
 
 // GREETING_WEB_TEST_PART=K/N: every Nth test from the Kth, as web_test.mjs.
 const [part, parts] = (process.env.GREETING_WEB_TEST_PART || '1/1').split('/').map(Number);
@@ -78,24 +79,6 @@ function readBmp(bytes) {
   return { width, height: Math.abs(height), rgb };
 }
 
-function psnr(a, b) {
-  assert.equal(a.length, b.length, 'pictures of one size');
-  let sum = 0;
-  for (let i = 0; i < a.length; ++i)
-    sum += (a[i] - b[i]) ** 2;
-  return sum === 0 ? Infinity : 10 * Math.log10(255 * 255 / (sum / a.length));
-}
-
-// Frame `n` of a GIF or a video as RGB bytes, decoded by FFmpeg.
-const frameOf = (file, n) => execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-vf', `select=eq(n\\,${n})`, '-frames:v', '1',
-                                                     '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], { maxBuffer: 1 << 26 });
-// The greeting's own frame after `tick` ticks, with the pictures in `folder`.
-function greetingFrame(folder, tick) {
-  const still = join(folder, `frame-${tick}.png`);
-  execFileSync(join(build, 'greeting-record'), [still, '--at', String(tick)], { cwd: folder });
-  return execFileSync('convert', [still, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 26 });
-}
-
 function probe(file) {
   const out = execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-select_streams', 'v:0', '-show_entries',
                                        'stream=codec_name,width,height,r_frame_rate,nb_read_frames', '-of', 'json', file]);
@@ -156,20 +139,7 @@ async function openMaker(t, { width = 1000, height = 900, mobile = false } = {})
                        `${name} downloaded`, seconds);
       return file;
     },
-    // The six pictures the page gives the live cube, by face (one at a
-    // time: a message of the protocol's holds a few megabytes at most).
-    async givenPictures() {
-      const pictures = [];
-      for (let face = 1; face <= 6; ++face)
-        pictures.push(Buffer.from(await browser.evaluate(`(() => {
-          const bytes = document.getElementById('cube').greetingGiven.files['/images/${face}.bmp'];
-          let text = '';
-          for (let at = 0; at < bytes.length; at += 0x8000)
-            text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
-          return btoa(text);
-        })()`), 'base64'));
-      return pictures;
-    },
+    givenPictures: () => givenPictures(browser),
   };
   return maker;
 }
@@ -294,11 +264,11 @@ test('the GIF and the video: one turn, 20 frames a second, the greeting\'s own f
   // Frames against the greeting's: the first, the first with three faces,
   // face 1 head-on, the last.
   for (const tick of [0, 15, 60, 119]) {
-    const own = greetingFrame(folder, tick);
+    const own = greetingFrame(join(build, 'greeting-record'), folder, tick);
     // The GIF loses little but where a palette of 256 must do; the video
     // halves the colours' resolution (4:2:0).
     for (const [file, least] of [[gif, 40], [video, 28]]) {
-      const quality = psnr(frameOf(file, tick), own);
+      const quality = psnr(decodedFrame(file, tick), own);
       assert.ok(quality > least, `${file}: frame ${tick} is ${quality.toFixed(1)} dB from the greeting's`);
       t.diagnostic(`${file.split('/').pop()} frame ${tick}: ${quality.toFixed(1)} dB`);
     }

@@ -5,7 +5,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { extname, join, normalize, resolve as resolvePath } from 'node:path';
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
                 '.bmp': 'image/bmp', '.png': 'image/png' };
@@ -208,4 +208,46 @@ export function bmp24(width, height, colour) {
       file.set([b, g, r], 54 + (height - 1 - y) * row + x * 3);
     }
   return file;
+}
+
+// ---- Frames decoded back, against the greeting's own -------------------------
+
+// Frame `n` of a GIF or a video as RGB bytes, decoded by FFmpeg.
+export function decodedFrame(file, n) {
+  return execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-vf', `select=eq(n\\,${n})`, '-frames:v', '1',
+                                 '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], { maxBuffer: 1 << 26 });
+}
+
+// The greeting's own frame after `tick` ticks with the pictures of `folder`
+// (its images/), as RGB bytes: `recorder` (greeting-record) makes the
+// still, named `still` (in `folder` unless a full path).
+export function greetingFrame(recorder, folder, tick, still = `frame-${tick}.png`) {
+  execFileSync(recorder, [still, '--at', String(tick)], { cwd: folder, stdio: 'ignore' });
+  return execFileSync('convert', [resolvePath(folder, still), '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 26 });
+}
+
+// The PSNR of `a` against `b`, byte arrays of one length, in dB.
+export function psnr(a, b) {
+  if (a.length !== b.length)
+    throw new Error(`pictures of ${a.length} and ${b.length} bytes`);
+  let sum = 0;
+  for (let i = 0; i < a.length; ++i)
+    sum += (a[i] - b[i]) ** 2;
+  return sum === 0 ? Infinity : 10 * Math.log10(255 * 255 / (sum / a.length));
+}
+
+// The six face pictures the maker page gives its live cube, by face, as
+// the BMP files' bytes (one at a time: a message of the protocol's holds a
+// few megabytes at most).
+export async function givenPictures(browser) {
+  const pictures = [];
+  for (let face = 1; face <= 6; ++face)
+    pictures.push(Buffer.from(await browser.evaluate(`(() => {
+      const bytes = document.getElementById('cube').greetingGiven.files['/images/${face}.bmp'];
+      let text = '';
+      for (let at = 0; at < bytes.length; at += 0x8000)
+        text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+      return btoa(text);
+    })()`), 'base64'));
+  return pictures;
 }
