@@ -33,6 +33,7 @@ void TPaletteMaker::Gather(const std::uint8_t* pixels, std::size_t count, int ch
         sumB[key] += pixels[2];
     }
     cells.clear();
+    assigned = false;
     for (const std::uint32_t key : touched) {
         const float n = static_cast<float>(inCell[key]);
         cells.push_back({key, sumR[key] / n, sumG[key] / n, sumB[key] / n, n});
@@ -117,38 +118,50 @@ void TPaletteMaker::MedianCut(int colours)
 
 // Each cell's nearest centre. The centres are searched in the order of
 // their channels' sum, outwards from the cell's: no centre whose sum is
-// further off than sqrt(3) times the best distance can be nearer.
+// further off than sqrt(3) times the best distance can be nearer. The
+// search starts from the centre the cell had last (in the round before, or
+// for its colours in the frame before), which is near already and so rules
+// many of the others out at once.
 void TPaletteMaker::Assign()
 {
-    std::vector<std::pair<float, std::uint8_t>> bySum(centres.size());
+    struct TSorted {
+        float Sum, R, G, B;
+        std::uint8_t Index;
+        bool operator<(const TSorted& other) const { return Sum < other.Sum; }
+    };
+    std::vector<TSorted> bySum(centres.size());
     for (std::size_t i = 0; i < centres.size(); ++i)
-        bySum[i] = {centres[i][0] + centres[i][1] + centres[i][2], static_cast<std::uint8_t>(i)};
+        bySum[i] = {centres[i][0] + centres[i][1] + centres[i][2], centres[i][0], centres[i][1], centres[i][2],
+                    static_cast<std::uint8_t>(i)};
     std::sort(bySum.begin(), bySum.end());
+    const bool hadRound = indexOfCell.size() == cells.size() && assigned;
     indexOfCell.resize(cells.size());
     for (std::size_t c = 0; c < cells.size(); ++c) {
         const TCell& cell = cells[c];
         const float sum = cell.R + cell.G + cell.B;
-        const auto start = std::lower_bound(bySum.begin(), bySum.end(), std::pair{sum, std::uint8_t{0}}) - bySum.begin();
-        float best = 1e30f;
-        std::uint8_t nearest = 0;
+        const auto start = std::lower_bound(bySum.begin(), bySum.end(), TSorted{sum, 0, 0, 0, 0}) - bySum.begin();
+        const std::uint8_t guess = hadRound ? indexOfCell[c] : indexOfKey[cell.Key];
+        std::uint8_t nearest = guess < centres.size() ? guess : 0;
+        const auto& seed = centres[nearest];
+        float best = Squared(seed[0] - cell.R) + Squared(seed[1] - cell.G) + Squared(seed[2] - cell.B);
         const auto tryCentre = [&](std::ptrdiff_t i) {
-            const auto& centre = centres[bySum[i].second];
-            const float distance = Squared(centre[0] - cell.R) + Squared(centre[1] - cell.G) + Squared(centre[2] - cell.B);
+            const TSorted& centre = bySum[i];
+            const float distance = Squared(centre.R - cell.R) + Squared(centre.G - cell.G) + Squared(centre.B - cell.B);
             if (distance < best) {
                 best = distance;
-                nearest = bySum[i].second;
+                nearest = centre.Index;
             }
         };
         const auto size = static_cast<std::ptrdiff_t>(bySum.size());
         for (std::ptrdiff_t up = start, down = start - 1; up < size || down >= 0;) {
             bool going = false;
-            if (up < size && Squared(bySum[up].first - sum) < 3 * best) {
+            if (up < size && Squared(bySum[up].Sum - sum) < 3 * best) {
                 tryCentre(up++);
                 going = true;
             } else {
                 up = size;
             }
-            if (down >= 0 && Squared(bySum[down].first - sum) < 3 * best) {
+            if (down >= 0 && Squared(bySum[down].Sum - sum) < 3 * best) {
                 tryCentre(down--);
                 going = true;
             } else {
@@ -159,6 +172,7 @@ void TPaletteMaker::Assign()
         }
         indexOfCell[c] = nearest;
     }
+    assigned = true;
 }
 
 void TPaletteMaker::Refine(int rounds)

@@ -47,6 +47,7 @@ private:
     std::vector<std::uint32_t> touched;
     std::vector<TCell> cells;
     std::vector<std::uint8_t> indexOfKey, indexOfCell;
+    bool assigned = false; // indexOfCell is for these cells
     std::vector<std::array<float, 3>> centres; // the palette while it is refined
     bool first = true;
     TIndexedFrame frame;
