@@ -16,15 +16,20 @@ constexpr const char* Canvas = "#canvas";
 EM_JS(bool, IsColour, (const char* value), { return CSS.supports('color', UTF8ToString(value)); });
 // The page's icon. The page names it from its first moment, as the same
 // description does (shell.html), so this changes nothing there; it is set
-// after the first frame, so that a page without it asks for it only then.
+// after the first frame, once the browser has taken that frame (a task
+// after the next animation frame), so that a page without it asks for it
+// only then.
 EM_JS(void, SetPageIcon, (const char* file), {
-    // A page that holds its icon itself (a greeting saved as one file) keeps it.
-    if (document.querySelector('link[rel=icon][href^="data:"]'))
-        return;
-    const link = document.querySelector('link[rel=icon]') || document.head.appendChild(document.createElement('link'));
-    link.rel = 'icon';
-    link.type = 'image/png';
-    link.href = UTF8ToString(file);
+    const href = UTF8ToString(file);
+    requestAnimationFrame(() => setTimeout(() => {
+        // A page that holds its icon itself (a greeting saved as one file) keeps it.
+        if (document.querySelector('link[rel=icon][href^="data:"]'))
+            return;
+        const link = document.querySelector('link[rel=icon]') || document.head.appendChild(document.createElement('link'));
+        link.rel = 'icon';
+        link.type = 'image/png';
+        link.href = href;
+    }));
 });
 
 // The page's title and the canvas's name are the caption: the canvas is
@@ -110,7 +115,12 @@ public:
                                                          static_cast<TWebFormWindow*>(data)->Invalidate();
                                                          return EM_FALSE;
                                                      });
+        // The first paint delivers the first resize, whose handler asks for
+        // a paint: this paint is that one, not a second in the same frame
+        // before the browser shows either.
+        paintPending = true;
         Paint();
+        paintPending = false;
         SetPageIcon(icon.c_str());
     }
     void Hide() override

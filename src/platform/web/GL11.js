@@ -184,7 +184,7 @@ mergeInto(LibraryManager.library, {
     }
     if (!picture && GL11.picturesBytes + bytes.length <= GL11.picturesLimit) {
       // A texture of its own, set as the one texture is (GL 1.1 has no other).
-      picture = { texture: Module['makeTexture'](gl), pixels: new Uint8Array(bytes.length) };
+      picture = { texture: Module['makeTexture'](gl), pixels: null };
       (GL11.settings || new Map()).forEach((set, setting) => {
         if (setting.startsWith('texParameteri '))
           set(gl);
@@ -194,8 +194,12 @@ mergeInto(LibraryManager.library, {
     }
     gl.bindTexture(gl.TEXTURE_2D, picture ? picture.texture : Module['glObjects'].texture);
     gl.texImage2D(target, level, internalFormat, width, height, border, format, type, bytes);
-    if (picture)
+    // Kept to be compared with at the next upload: a new picture's bytes
+    // copied in one step (not a zeroed array first, then the copy).
+    if (picture && picture.pixels)
       picture.pixels.set(bytes);
+    else if (picture)
+      picture.pixels = bytes.slice();
   },
 
   glMatrixMode__deps: ['$GL11'],

@@ -9,3 +9,10 @@ Module['instantiateWasm'] = (imports, receive) => {
   (Module['compiledProgram'] || Promise.reject()).then(instantiate).catch(fromBytes);
   return {};
 };
+
+// The page starts the program itself once the runtime is ready, rather than
+// Emscripten's callMain: a page's program has no command line (argc 0), and
+// its main returns into the browser's loop, which callMain would follow with
+// exit() and an ExitStatus thrown and caught, a few milliseconds on a
+// phone's processor before the first frame.
+Module['onRuntimeInitialized'] = () => Module['_main'](0, 0);
