@@ -489,6 +489,35 @@ TEST(Recorder, ChecksComeFirstAndTicksPastWholeTurnsAreNotPlayed)
     EXPECT_EQ(stills["40"], stills["1000000"]);
 }
 
+// Under an address-space limit (ulimit -v), a size that cannot fit is
+// refused before the greeting is played, saying what it needs and what the
+// limit leaves, and nothing is left behind; what fits under it is made.
+// (Mesa's renderer, out of memory, dies of SIGSEGV half-way.)
+TEST(Recorder, UnderAMemoryLimitASizeThatCannotFitIsRefusedFirst)
+{
+    const std::string folder = PhotoFolder();
+    const auto underTwoGigabytes = [&](const std::vector<std::string>& arguments, const std::string& trace) {
+        std::vector<std::string> argv = {"/bin/sh", "-c", "ulimit -v 2000000 && exec \"$0\" \"$@\"", GREETING_RECORDER};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return desktop::Run(argv, RecordEnvironment(trace), folder);
+    };
+    for (const std::string out : {"large.mp4", "large.gif", "large.png"}) {
+        SCOPED_TRACE(out);
+        const std::string trace = TemporaryFolder() + "/trace";
+        const CommandResult result = underTwoGigabytes({out, "--size", "8192x8192"}, trace);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.errors.find(out + ": cannot write it: 8192 x 8192 needs about "), std::string::npos) << result.errors;
+        EXPECT_NE(result.errors.find(" of memory, and this process may have 2.0 GB (ulimit -v)\n"), std::string::npos)
+            << result.errors;
+        EXPECT_EQ(ReadFileText(trace).find("ticks "), std::string::npos) << "the greeting was played: " << ReadFileText(trace);
+        EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"images"}));
+    }
+    const std::string trace = TemporaryFolder() + "/trace";
+    const CommandResult small = underTwoGigabytes({"small.mp4", "--size", "64x48"}, trace);
+    EXPECT_EQ(small.exitCode, 0) << small.errors;
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"images", "small.mp4"}));
+}
+
 // Run where there is no images/, it records the pictures the menu entry
 // shows: the user's greeting folder; a refused picture is named.
 TEST(Recorder, WithoutImagesHereItRecordsTheUsersGreetingFolder)

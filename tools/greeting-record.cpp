@@ -30,6 +30,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -300,6 +301,26 @@ void GoWhereThePicturesAre()
         }
 }
 
+// A recording that cannot fit in the memory this process may have (an
+// address-space limit: ulimit -v) is refused before anything is made, in
+// so many words: the renderer would die of it half-way.
+std::optional<std::string> BeyondMemoryLimit(const record::TMovie& movie)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    const std::uint64_t needed = record::PeakBytes(movie);
+    if (needed <= limit.rlim_cur)
+        return std::nullopt;
+    const auto gigabytes = [](std::uint64_t bytes) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+        return std::string(text);
+    };
+    return std::to_string(movie.Width) + " x " + std::to_string(movie.Height) + " needs about " + gigabytes(needed) +
+           " of memory, and this process may have " + gigabytes(limit.rlim_cur) + " (ulimit -v)";
+}
+
 int Record(TRequest request)
 {
     // OUT first: a folder, or a folder that cannot be written into, is
@@ -323,6 +344,10 @@ int Record(TRequest request)
         if (!request.atGiven)
             request.at = previewcard::Tick;
     }
+    const auto frameSize = request.size.value_or(std::pair{380, 324});
+    const auto fileSize = request.card.value_or(frameSize); // a card is larger than its frame
+    if (const auto beyond = BeyondMemoryLimit({request.kind, fileSize.first, fileSize.second}))
+        return CannotWrite(given, *beyond);
     record::TRecording greeting(request.size);
     if (const auto refusal = greeting.Refusal()) {
         std::fprintf(stderr, "%s\n", Say(RefusalWithItsFile(*refusal)).c_str());

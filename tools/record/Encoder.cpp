@@ -20,6 +20,21 @@ namespace record {
 
 namespace {
 
+// The video encoders hold frames they look ahead to (x264 40, VP9 25) and
+// one more for each thread: at large sizes as many as fit in this budget,
+// so that an 8192 x 8192 video takes a few GB, not tens. What an encoder
+// keeps of a frame it holds: its 4:2:0 planes and, for x264, the planes it
+// searches in, about nine bytes a pixel.
+constexpr double LookAheadBudgetBytes = 2.0 * (1 << 30);
+constexpr double HeldFrameBytesPerPixel = 9.0;
+constexpr int MostLookAhead = 40;
+
+int LookAheadFrames(const TMovie& movie)
+{
+    const double frameBytes = HeldFrameBytesPerPixel * movie.Width * movie.Height;
+    return static_cast<int>(std::clamp(LookAheadBudgetBytes / frameBytes, 2.0, double(MostLookAhead)));
+}
+
 // What each kind is made of: the container, the codec, the pixels the
 // codec takes, and the settings both get. The GIF is our own writer's.
 struct TRecipe {
@@ -140,6 +155,21 @@ void QuietenLibraries() { av_log_set_level(AV_LOG_ERROR); }
 bool IsAnimation(TKind kind) { return kind != TKind::Png; }
 bool NeedsEvenSize(TKind kind) { return RecipeOf(kind).Pixels == AV_PIX_FMT_YUV420P; }
 
+// Measured (VmPeak, 15 cores) from 380 x 324 to 8192 x 8192, and rounded
+// up: the libraries and their threads' arenas about 0.7 GB, the
+// rendering and the frames on their way to the encoder under 48 bytes a
+// pixel; a video's encoder the frames it holds and a few more for its
+// threads and B-frames, with what its threads keep of each, about twelve
+// bytes a pixel.
+std::uint64_t PeakBytes(const TMovie& movie)
+{
+    const double pixels = double(movie.Width) * movie.Height;
+    double bytes = double(1 << 30) + 48.0 * pixels;
+    if (RecipeOf(movie.Kind).Pixels == AV_PIX_FMT_YUV420P)
+        bytes += 12.0 * pixels * (LookAheadFrames(movie) + 6);
+    return static_cast<std::uint64_t>(bytes);
+}
+
 struct TEncoder::TState {
     TMovie movie;
     const TRecipe& recipe;
@@ -243,19 +273,12 @@ struct TEncoder::TState {
         Check(written, "the file's header");
     }
 
-    // The video encoders hold frames they look ahead to (x264 40, VP9 25)
-    // and one more for each thread: at large sizes as many as fit in a
-    // budget, so that an 8192 x 8192 video takes a few GB, not tens.
     void LimitLookAhead(TDictionary& options) const
     {
         if (recipe.Pixels != AV_PIX_FMT_YUV420P)
             return;
-        // What an encoder keeps of a frame it holds: its 4:2:0 planes and,
-        // for x264, the planes it searches in, about nine bytes a pixel.
-        constexpr double BudgetBytes = 2.0 * (1 << 30);
-        const double frameBytes = 9.0 * movie.Width * movie.Height;
-        const int frames = static_cast<int>(std::clamp(BudgetBytes / frameBytes, 2.0, 40.0));
-        if (frames >= 40)
+        const int frames = LookAheadFrames(movie);
+        if (frames >= MostLookAhead)
             return;
         AVDictionary* raw = options.release();
         const std::string limit = std::to_string(frames);

@@ -33,6 +33,12 @@ struct TMovie {
     int FrameMilliseconds = 50;
 };
 
+// The most address space a recording of `movie` may take, its rendering
+// included: a size that cannot fit in what the process may have is refused
+// before anything is made (Mesa's renderer does not survive an allocation
+// that fails).
+std::uint64_t PeakBytes(const TMovie& movie);
+
 // FFmpeg's own log is kept to its errors: the encoders' reports of their
 // settings are no use to the person recording.
 void QuietenLibraries();
