@@ -55,12 +55,11 @@ int main(int argc, char* argv[])
         {"8-bit table", bmpwriter::Variant::Pal8, qimage, "QImage", 0.5, 1.25},
         {"RLE8", bmpwriter::Variant::Rle8, qimage, "QImage", 0.5, 2.0},
     };
-    for (const auto& c : cases) {
-        const std::string file = (folder / (std::string(c.name) + ".bmp")).string();
-        const auto bytes = bmpwriter::Encode(Side, Side, rgb, c.variant);
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    // One picture against its peer and the floor, the three in turn.
+    const auto measure = [&](const char* name, const std::string& file, const std::string& anchor, const char* anchorName,
+                             double goal, double floorGoal) {
         RunOnce({ours, file}); // the page cache warm for all
-        RunOnce({c.anchor, file});
+        RunOnce({anchor, file});
         RunOnce({floor, file});
         std::vector<double> ourTimes, anchorTimes, floorTimes;
         // Each round in another order: what a process leaves behind (the
@@ -70,19 +69,31 @@ int main(int argc, char* argv[])
             for (int turn = 0; turn < 3; ++turn) {
                 switch ((round + turn) % 3) {
                 case 0: ourTimes.push_back(RunOnce({ours, file})); break;
-                case 1: anchorTimes.push_back(RunOnce({c.anchor, file})); break;
+                case 1: anchorTimes.push_back(RunOnce({anchor, file})); break;
                 case 2: floorTimes.push_back(RunOnce({floor, file})); break;
                 }
             }
         }
         const double ratio = MedianOf(ourTimes) / MedianOf(anchorTimes), floorRatio = MedianOf(ourTimes) / MedianOf(floorTimes);
-        std::printf("  %-12s greeting-check %6.1f ms, %-9s %6.1f ms: ratio %.3f (goal: at most %.2f) %s\n", c.name,
-                    1000 * MedianOf(ourTimes), c.anchorName, 1000 * MedianOf(anchorTimes), ratio, c.goal,
-                    ratio <= c.goal ? "met" : "NOT MET");
+        std::printf("  %-12s greeting-check %6.1f ms, %-9s %6.1f ms: ratio %.3f (goal: at most %.2f) %s\n", name,
+                    1000 * MedianOf(ourTimes), anchorName, 1000 * MedianOf(anchorTimes), ratio, goal,
+                    ratio <= goal ? "met" : "NOT MET");
         std::printf("  %-12s greeting-check / read-floor (%6.1f ms): ratio %.3f (goal: at most %.2f) %s\n", "",
-                    1000 * MedianOf(floorTimes), floorRatio, c.floorGoal, floorRatio <= c.floorGoal ? "met" : "NOT MET");
+                    1000 * MedianOf(floorTimes), floorRatio, floorGoal, floorRatio <= floorGoal ? "met" : "NOT MET");
         std::fflush(stdout);
+    };
+    for (const auto& c : cases) {
+        const std::string file = (folder / (std::string(c.name) + ".bmp")).string();
+        const auto bytes = bmpwriter::Encode(Side, Side, rgb, c.variant);
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        measure(c.name, file, c.anchor, c.anchorName, c.goal, c.floorGoal);
     }
+    // RLE8 as users have it: a photo dithered to 256 colours, as ImageMagick
+    // writes it (most runs one pixel long).
+    const std::string dithered = (folder / "dithered.bmp").string();
+    const std::string make = "convert -seed 1 -size 4096x4096 plasma:fractal -colors 256 -compress RLE BMP3:" + dithered;
+    if (std::system(make.c_str()) == 0)
+        measure("RLE8 dither", dithered, qimage, "QImage", 0.5, 3.0);
 
     // A 16 x 16 run-length picture followed by 3 GB of nothing (sparse):
     // only what the picture uses is read.

@@ -38,9 +38,18 @@ std::uint32_t Load32(const std::uint8_t* in)
 // processor has SSSE3 it goes 16 pixels at a time, three shuffled loads to
 // three aligned streaming stores (the output is not read again soon, and
 // streaming spares the memory the read of every line before it is written).
+// Elsewhere a pixel at a time as one word: B, G, R and the next pixel's
+// first byte read as one, byte-swapped and shifted to R, G, B, stored with
+// one 4-byte store into the next pixel, which its own store writes over;
+// the last pixel with 3 bytes. (Two pixels to one 8-byte word was slower.)
 void SwapBgrOneByOne(std::span<const std::uint8_t> row, std::uint8_t* out, std::size_t from, std::size_t to)
 {
-    for (std::size_t x = from; x < to; ++x) {
+    std::size_t x = from;
+    for (; x + 1 < to; ++x) {
+        const std::uint32_t rgb = __builtin_bswap32(Load32(row.data() + 3 * x)) >> 8;
+        std::memcpy(out + 3 * x, &rgb, 4);
+    }
+    for (; x < to; ++x) {
         out[3 * x] = row[3 * x + 2];
         out[3 * x + 1] = row[3 * x + 1];
         out[3 * x + 2] = row[3 * x];
