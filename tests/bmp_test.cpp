@@ -637,6 +637,13 @@ TEST(BmpReader, RunLengthStreamsSkipAndStopWhereTheyAsk)
         // The end of the picture is not the end of a line: the run after it
         // must not go to the top row.
         {"end of picture, then a run", picture(2, 2, {1, 1, 0, 1, 2, 1}), {K, K, B, K}},
+        // Short runs where the row has room for eight more pixels (written
+        // eight at a time), then what leaves the pixels after them unwritten:
+        // the end of a line, a delta, the end of the file.
+        {"short runs, then the end of a line", picture(12, 2, {1, 1, 0, 0, 2, 1, 0, 1}),
+         {B, B, K, K, K, K, K, K, K, K, K, K, B, K, K, K, K, K, K, K, K, K, K, K}},
+        {"short runs, then a delta", picture(12, 1, {3, 1, 0, 2, 4, 0, 1, 1, 0, 1}), {B, B, B, K, K, K, K, B, K, K, K, K}},
+        {"short runs, then the file's end", picture(12, 1, {2, 1, 1}), {B, B, K, K, K, K, K, K, K, K, K, K}},
     };
     for (const auto& c : cases) {
         Bytes expected;

@@ -20,6 +20,8 @@ public:
     std::size_t Position() const { return position; }
     std::size_t Remaining() const { return bytes.size() - position; }
     bool Has(std::size_t count) const { return count <= Remaining(); }
+    // The bytes from here on, not taken.
+    std::span<const std::uint8_t> Rest() const { return bytes.subspan(position); }
 
     void Seek(std::size_t to)
     {

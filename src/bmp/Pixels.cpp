@@ -451,6 +451,27 @@ public:
         overrunEnd = std::max(overrunEnd, x + 8);
         x += count;
     }
+    // Short runs one after another, as a dithered picture is mostly made
+    // of: each as FillShort would write it, for as many as follow each other
+    // in `tokens` while the row has room for eight. Returns the bytes taken.
+    std::size_t FillShortRuns(std::span<const std::uint8_t> tokens)
+    {
+        const std::int64_t lastRoom = static_cast<std::int64_t>(prepared.layout.width) - 8;
+        std::size_t at = 0;
+        std::int64_t column = x, lastStart = -1;
+        for (; at + 2 <= tokens.size(); at += 2) {
+            const unsigned count = tokens[at];
+            if (count == 0 || count > 8 || column > lastRoom)
+                break;
+            std::memcpy(line + column * 3, eightOf[tokens[at + 1]].data(), 24);
+            lastStart = column;
+            column += count;
+        }
+        if (lastStart >= 0)
+            overrunEnd = std::max(overrunEnd, lastStart + 8);
+        x = column;
+        return at;
+    }
     void ClearOverrun()
     {
         if (overrunEnd > x)
@@ -499,6 +520,8 @@ public:
     {
         ByteCursor stream(bytes);
         while (!canvas.Done()) {
+            if (!fourBit)
+                stream.Skip(canvas.FillShortRuns(stream.Rest()));
             const std::size_t tokenStart = stream.Position();
             const Token token = DecodeToken(stream, last);
             if (token == Token::EndOfPicture)
