@@ -146,8 +146,8 @@ std::optional<int> ReadRequest(const std::vector<std::string>& arguments, TReque
         return Usage("--card is for a .png, and sets its frame's size itself");
     if (request.card && previewcard::SideFor(request.card->second) > LargestSide)
         return Usage("--card's height is at most " + std::to_string(LargestSide * 63 / 100) + " pixels");
-    const auto size = request.size.value_or(std::pair{380, 324});
-    if (record::NeedsEvenSize(*kind) && (size.first % 2 || size.second % 2))
+    // (The window's own size is even.)
+    if (request.size && record::NeedsEvenSize(*kind) && (request.size->first % 2 || request.size->second % 2))
         return Usage("a video's --size takes even numbers of pixels");
     request.out = *out;
     request.kind = *kind;
@@ -344,10 +344,10 @@ int Record(TRequest request)
         if (!request.atGiven)
             request.at = previewcard::Tick;
     }
-    const auto frameSize = request.size.value_or(std::pair{380, 324});
-    const auto fileSize = request.card.value_or(frameSize); // a card is larger than its frame
-    if (const auto beyond = BeyondMemoryLimit({request.kind, fileSize.first, fileSize.second}))
-        return CannotWrite(given, *beyond);
+    // (The window's own size takes little.) A card is larger than its frame.
+    if (const auto size = request.card ? request.card : request.size)
+        if (const auto beyond = BeyondMemoryLimit({request.kind, size->first, size->second}))
+            return CannotWrite(given, *beyond);
     record::TRecording greeting(request.size);
     if (const auto refusal = greeting.Refusal()) {
         std::fprintf(stderr, "%s\n", Say(RefusalWithItsFile(*refusal)).c_str());
