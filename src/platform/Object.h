@@ -20,6 +20,9 @@ class EDescriptionError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A property's value that the object cannot take, in the framework's words.
+inline EDescriptionError InvalidPropertyValue() { return EDescriptionError("Invalid property value"); }
+
 // The system ran out of something the layer needs (timers, windows).
 class EOutOfResources : public std::runtime_error {
     using std::runtime_error::runtime_error;

@@ -19,7 +19,7 @@ inline int ToInteger(const std::string& value)
     int result = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), result);
     if (error != std::errc() || end != value.data() + value.size())
-        throw EDescriptionError("Invalid property value");
+        throw InvalidPropertyValue();
     return result;
 }
 
@@ -29,14 +29,14 @@ inline bool ToBoolean(const std::string& value)
         return true;
     if (value == "False")
         return false;
-    throw EDescriptionError("Invalid property value");
+    throw InvalidPropertyValue();
 }
 
 inline const TNotifyEvent& FindHandler(const std::map<std::string, TNotifyEvent>& handlers, const std::string& name)
 {
     const auto found = handlers.find(name);
     if (found == handlers.end())
-        throw EDescriptionError("Invalid property value");
+        throw InvalidPropertyValue();
     return found->second;
 }
 

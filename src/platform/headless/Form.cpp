@@ -19,13 +19,13 @@ THeadlessFormWindow& HeadlessWindowOf(TForm& form)
 void THeadlessFormWindow::SetColour(const std::string& colour)
 {
     if (colour.empty())
-        throw EDescriptionError("Invalid property value");
+        throw InvalidPropertyValue();
 }
 
 void THeadlessFormWindow::SetIcon(const std::string& resourceName)
 {
     if (resourceName.empty())
-        throw EDescriptionError("Invalid property value");
+        throw InvalidPropertyValue();
 }
 
 // There is no frame: the client area is the outer size, unless the driver

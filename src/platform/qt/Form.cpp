@@ -212,7 +212,7 @@ void TQtFormWindow::SetColour(const std::string& value)
     }
     const QColor colour(QString::fromStdString(value));
     if (!colour.isValid())
-        throw EDescriptionError("Invalid property value");
+        throw InvalidPropertyValue();
     backgroundColour = colour;
 }
 

@@ -65,13 +65,13 @@ public:
     void SetColour(const std::string& colour) override
     {
         if (!IsColour(colour.c_str()))
-            throw EDescriptionError("Invalid property value");
+            throw InvalidPropertyValue();
         SetCanvasBackground(colour.c_str());
     }
     void SetIcon(const std::string& resourceName) override
     {
         if (resourceName.empty())
-            throw EDescriptionError("Invalid property value");
+            throw InvalidPropertyValue();
         icon = resourceName + ".png";
     }
     void Create(const TBounds&) override { FitCanvasToPage(); }

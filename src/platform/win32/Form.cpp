@@ -72,7 +72,7 @@ void TWin32FormWindow::SetColour(const std::string& value)
         systemColour = false;
         colour = RGB(red, green, blue);
     } else {
-        throw EDescriptionError("Invalid property value");
+        throw InvalidPropertyValue();
     }
 }
 
