@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The source tree keeps its layers apart, read from the includes:
 #  - no window layer (src/platform/<layer>/) includes a file of another;
+#  - a layer calls into the shared code only through the contract's report
+#    functions (Layer.h): not the application object, a timer's tick or the
+#    event boundary themselves;
 #  - no system header of POSIX is included in src/ outside the system
 #    seam's POSIX folder, the Qt and headless layers and the floating-point
 #    setting they share, which are the POSIX parts, and none of Windows
@@ -21,6 +24,12 @@ for layer in $layers; do
     fi
   done
 done
+
+if grep -rnE "Application->|(\.|->)Tick\(\)|Dispatch\(|ShowCurrentException|FreeForms|Internals\(\)" \
+     "$src/platform"/*/ --include='*.cpp' --include='*.h' | grep -vE ":[0-9]+:\s*//"; then
+  echo "a layer calls into the shared code past the contract's report functions"
+  failed=1
+fi
 
 posix='(unistd|fcntl|iconv|langinfo|fpu_control|dlfcn|pthread|pwd|grp|sys/[a-z_]+)\.h'
 if grep -rnE "#include <$posix>" "$src" --include='*.cpp' --include='*.h' \

@@ -135,3 +135,21 @@ int RunApplication(int argc, char* argv[], void (*program)())
     }
     return layer::RunWhenReady(argc, argv, program);
 }
+
+// ---- what the layers report and ask ----------------------------------------
+
+namespace layer {
+
+void ReportException() { Application->ShowCurrentException(); }
+
+void ReportLoopEndedWithoutReturning() { Application->FreeForms(); }
+
+TForm* MainForm() { return Application ? Application->MainForm() : nullptr; }
+
+bool LoopEnding() { return Application && Application->Terminated(); }
+
+bool ShuttingDown() { return Application && Application->ShuttingDown(); }
+
+std::string ApplicationTitle() { return Application ? Application->Title() : std::string(); }
+
+} // namespace layer

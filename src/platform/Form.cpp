@@ -8,6 +8,33 @@
 #include "Layer.h"
 #include "Properties.h"
 
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+struct TForm::Impl {
+    explicit Impl(TForm& form);
+
+    bool CanDraw() const;
+    void DeliverResizeIfChanged();
+
+    TForm& form;
+    std::unique_ptr<TFormWindow> window;
+    TBounds bounds;
+    std::optional<std::pair<int, int>> reportedClientSize;
+
+    std::map<std::string, TNotifyEvent> handlers;
+    std::map<std::string, TTimer**> componentFields;
+    std::vector<std::unique_ptr<TTimer>> components;
+    TNotifyEvent onCreate, onDestroy, onPaint, onResize;
+    bool released = false;
+};
+
+struct TFormAccess {
+    static TForm::Impl& Of(TForm& form) { return *form.impl; }
+};
+
 TForm::Impl::Impl(TForm& form) : form(form), window(layer::CreateFormWindow(form)) {}
 
 TForm::TForm(TObject*) : impl(std::make_unique<Impl>(*this)) {}
@@ -98,19 +125,39 @@ void TForm::Impl::DeliverResizeIfChanged()
     Application->Dispatch(onResize, &form, "OnResize");
 }
 
-void TForm::Impl::PlatformResized()
+// ---- what the layers report ------------------------------------------------
+
+namespace layer {
+
+TFormWindow& WindowOf(TForm& form) { return *TFormAccess::Of(form).window; }
+
+void ReportResized(TForm& form)
 {
-    if (CanDraw())
-        DeliverResizeIfChanged();
+    TForm::Impl& state = TFormAccess::Of(form);
+    if (state.CanDraw())
+        state.DeliverResizeIfChanged();
 }
 
-void TForm::Impl::PlatformPaint()
+void ReportPaintDue(TForm& form)
 {
-    if (!CanDraw())
+    TForm::Impl& state = TFormAccess::Of(form);
+    if (!state.CanDraw())
         return;
-    DeliverResizeIfChanged();
-    if (!CanDraw())
+    state.DeliverResizeIfChanged();
+    if (!state.CanDraw())
         return;
-    window->BeforeDrawing();
-    Application->Dispatch(onPaint, &form, "OnPaint");
+    state.window->BeforeDrawing();
+    Application->Dispatch(state.onPaint, &form, "OnPaint");
 }
+
+// The window outlives its destroy handler: closing the main form ends the
+// loop, and the application's end destroys it.
+void ReportCloseAsked(TForm& form)
+{
+    if (Application && Application->MainForm() == &form)
+        Application->Terminate();
+    else
+        WindowOf(form).Hide();
+}
+
+} // namespace layer

@@ -23,8 +23,8 @@ public:
     // paint event follows.
     void Invalidate();
 
+    // The form's state beside its platform window (Form.cpp).
     struct Impl;
-    Impl& Internals() { return *impl; }
 
 protected:
     template <class TFormClass>
@@ -40,6 +40,7 @@ protected:
 
 private:
     friend class TApplication;
+    friend struct TFormAccess; // the layer's reports (Form.cpp)
     void PublishHandler(const std::string& name, TNotifyEvent handler);
     void DoCreate();
     void Release();

@@ -1,14 +1,16 @@
 #pragma once
-// The window layer's contract: everything a layer (qt/, web/, win32/,
-// headless/) defines, each once, grouped by what it is for. What all
-// layers do alike (the application object's life, the event boundary, the
-// order of the form's events, the timer's settings, RunProgram) is written
-// once beside this header, and calls these. For the layers and their
-// shared code only.
+// The window layer's contract, both ways: everything a layer (qt/, web/,
+// win32/, headless/) defines, each once, grouped by what it is for; and,
+// at the end, everything a layer may call back into the shared code, which
+// are the only calls into it a layer makes. What all layers do alike (the
+// application object's life, the event boundary, the order of the form's
+// events, the close policy, the timer's settings, RunProgram) is written
+// once beside this header. For the layers and their shared code only.
 #ifndef GREETING_WINDOW_LAYER
 #error "Layer.h is private to the window layers"
 #endif
-#include "FormState.h"
+#include "Form.h"
+#include "Timer.h"
 
 #include <cstdint>
 #include <exception>
@@ -17,7 +19,39 @@
 #include <string>
 #include <string_view>
 
-class TTimer;
+// The outer frame's place and size, title bar and borders included.
+struct TBounds {
+    int Left = 0, Top = 0, Width = 320, Height = 240;
+};
+
+// A form's platform window, as each layer makes it.
+class TFormWindow {
+public:
+    virtual ~TFormWindow() = default;
+
+    // The description's values, applied before the window is made. A value
+    // the platform cannot take throws EDescriptionError.
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void SetColour(const std::string& colour) = 0;
+    virtual void SetIcon(const std::string& resourceName) = 0;
+    // Makes the platform window, still hidden.
+    virtual void Create(const TBounds& bounds) = 0;
+
+    // The client area in device pixels.
+    virtual int ClientWidth() const = 0;
+    virtual int ClientHeight() const = 0;
+    // Asks for a paint without erasing; paints asked for before one runs
+    // merge into it.
+    virtual void Invalidate() = 0;
+    // Shown, not minimised, and able to show what is drawn.
+    virtual bool CanDraw() const = 0;
+    // Runs before every handler that draws (resize and paint).
+    virtual void BeforeDrawing() {}
+
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual void Destroy() = 0;
+};
 
 namespace layer {
 
@@ -58,13 +92,13 @@ std::string MessageOf(const std::exception& error);
 
 // ---- The form's window ------------------------------------------------------
 
-// TFormWindow (FormState.h) is what a layer makes for each form.
+// TFormWindow (above) is what a layer makes for each form.
 std::unique_ptr<TFormWindow> CreateFormWindow(TForm& form);
 
 // ---- Platform timers --------------------------------------------------------
 
-// Starts a platform timer that calls timer.Tick() every `interval` ms
-// through the loop, merging ticks that fall due together; returns its
+// Starts a platform timer that reports the timer due (ReportTimerDue)
+// every `interval` ms through the loop, merging ticks that fall due together; returns its
 // handle, 0 when the system has none to give.
 std::uintptr_t StartPlatformTimer(TTimer& timer, unsigned interval);
 void StopPlatformTimer(std::uintptr_t handle);
@@ -90,5 +124,42 @@ std::string LowerCase(std::string_view utf8);
 // The text of one of the program's resources (a window description),
 // nullopt when it has none.
 std::optional<std::string> ReadResource(const std::string& name);
+
+// ==== What a layer reports to the shared code, and may ask of it ============
+// (Defined in the shared code; a layer calls into it through these alone.)
+
+// The platform resized the form's client area: OnResize, once the form
+// can be drawn.
+void ReportResized(TForm& form);
+// A paint is due (the platform's own, or one Invalidate asked for): the
+// first paint, and one after a resize that came while nothing could be
+// drawn, report the client size first (OnResize), then OnPaint.
+void ReportPaintDue(TForm& form);
+// The user, the desktop or the system asked for the form to close (its
+// close button, the task bar, its window destroyed by another client): the
+// main form's close ends the loop, and its window outlives its destroy
+// handler; another form is hidden.
+void ReportCloseAsked(TForm& form);
+// A platform timer fell due: the timer's OnTimer, merged ticks as one.
+void ReportTimerDue(TTimer& timer);
+// Inside a catch block around a platform callback: the exception being
+// handled, whatever it is, shown in the error box; the loop goes on.
+void ReportException();
+// The loop has been asked to end where it never returns (a page): the
+// forms are freed now, their destroy handlers run.
+void ReportLoopEndedWithoutReturning();
+
+// The form's window, as CreateFormWindow made it.
+TFormWindow& WindowOf(TForm& form);
+// The main form (the first created); null before there is one or an
+// application object.
+TForm* MainForm();
+// Whether the loop has been asked to end (RunLoop returns then), and
+// whether the forms are being freed (nothing is delivered any more).
+bool LoopEnding();
+bool ShuttingDown();
+// The program's name, as the error box's caption and the task bar show it
+// (empty before the application object).
+std::string ApplicationTitle();
 
 } // namespace layer

@@ -49,3 +49,5 @@ void TTimer::Tick()
     if (platformTimer != 0 && onTimer && !Application->ShuttingDown())
         Application->Dispatch(onTimer, this, "OnTimer");
 }
+
+void layer::ReportTimerDue(TTimer& timer) { timer.Tick(); }

@@ -19,8 +19,8 @@ std::string StartPlatform(int& argc, char** argv) { return argc > 0 && argv[0] ?
 
 void RunLoop(TForm& mainForm)
 {
-    mainForm.Internals().window->Show();
-    headless::DispatchUntil([] { return Application->Terminated(); });
+    WindowOf(mainForm).Show();
+    headless::DispatchUntil([] { return LoopEnding(); });
 }
 
 // The loop looks at the application's state after every event.

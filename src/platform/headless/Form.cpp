@@ -13,7 +13,7 @@ namespace headless {
 
 THeadlessFormWindow& HeadlessWindowOf(TForm& form)
 {
-    return static_cast<THeadlessFormWindow&>(*form.Internals().window);
+    return static_cast<THeadlessFormWindow&>(layer::WindowOf(form));
 }
 
 void THeadlessFormWindow::SetColour(const std::string& colour)
@@ -56,7 +56,7 @@ void THeadlessFormWindow::Resize(int newWidth, int newHeight)
     width = newWidth;
     height = newHeight;
     PublishState();
-    form.Internals().PlatformResized();
+    layer::ReportResized(form);
     paintPending = true;
 }
 
@@ -80,7 +80,7 @@ void THeadlessFormWindow::PaintIfDue()
     if (!paintPending || !CanDraw())
         return;
     paintPending = false;
-    form.Internals().PlatformPaint();
+    layer::ReportPaintDue(form);
 }
 
 void THeadlessFormWindow::PublishState()

@@ -14,8 +14,8 @@ thread_local TSession::Shared* current = nullptr;
 // The windows that are shown and to be painted are the main form's.
 void PaintIfDue()
 {
-    if (Application && Application->MainForm() && !Application->ShuttingDown())
-        HeadlessWindowOf(*Application->MainForm()).PaintIfDue();
+    if (TForm* form = layer::MainForm(); form && !layer::ShuttingDown())
+        HeadlessWindowOf(*form).PaintIfDue();
 }
 
 void RunTheProgram(const std::shared_ptr<TSession::Shared>& shared)
@@ -103,7 +103,7 @@ void TSession::Advance(int ms)
 void TSession::Resize(int width, int height)
 {
     Call([width, height] {
-        if (TForm* form = Application->MainForm())
+        if (TForm* form = layer::MainForm())
             HeadlessWindowOf(*form).Resize(width, height);
     });
 }
@@ -111,7 +111,7 @@ void TSession::Resize(int width, int height)
 void TSession::Minimise()
 {
     Call([] {
-        if (TForm* form = Application->MainForm())
+        if (TForm* form = layer::MainForm())
             HeadlessWindowOf(*form).Minimise();
     });
 }
@@ -119,7 +119,7 @@ void TSession::Minimise()
 void TSession::Restore()
 {
     Call([] {
-        if (TForm* form = Application->MainForm())
+        if (TForm* form = layer::MainForm())
             HeadlessWindowOf(*form).Restore();
     });
 }
@@ -128,7 +128,10 @@ bool TSession::Close()
 {
     if (!Running() || !Boxes().empty())
         return false;
-    Call([] { Application->Terminate(); });
+    Call([] {
+        if (TForm* form = layer::MainForm())
+            layer::ReportCloseAsked(*form);
+    });
     return true;
 }
 

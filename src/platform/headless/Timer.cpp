@@ -37,6 +37,6 @@ void headless::AdvanceClock(int ms)
             continue;
         auto& timer = found->second;
         timer.due += timer.interval * ((session.now - timer.due) / timer.interval + 1);
-        timer.timer->Tick();
+        layer::ReportTimerDue(*timer.timer);
     }
 }

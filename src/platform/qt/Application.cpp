@@ -36,7 +36,7 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {
-            Application->ShowCurrentException();
+            layer::ReportException();
         }
         return false;
     }
@@ -202,9 +202,9 @@ std::string StartPlatform(int& argc, char** argv)
     defaultMessageHandler = qInstallMessageHandler(MessageHandler);
     qt = new TQtApplication(argc, argv);
     destroyWatch = new TDestroyWatch([](WId window) {
-        TForm* form = Application->MainForm();
+        TForm* form = layer::MainForm();
         if (form && QtWindowOf(*form).handle() && QtWindowOf(*form).winId() == window)
-            Application->Terminate();
+            layer::ReportCloseAsked(*form);
     });
     qt->installNativeEventFilter(destroyWatch);
     // The name the desktop knows the program by (WM_CLASS on X11).
@@ -216,7 +216,7 @@ std::string StartPlatform(int& argc, char** argv)
 
 void RunLoop(TForm& mainForm)
 {
-    mainForm.Internals().window->Show();
+    WindowOf(mainForm).Show();
     QApplication::exec();
 }
 

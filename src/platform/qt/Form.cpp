@@ -54,13 +54,13 @@ void TQtFormWindow::exposeEvent(QExposeEvent*)
     if (!frameFitted)
         FitOuterFrame();
     PaintBackground();
-    form.Internals().PlatformPaint();
+    layer::ReportPaintDue(form);
 }
 
 void TQtFormWindow::resizeEvent(QResizeEvent*)
 {
     PaintBackground();
-    form.Internals().PlatformResized();
+    layer::ReportResized(form);
 }
 
 void TQtFormWindow::closeEvent(QCloseEvent* event)
@@ -68,7 +68,7 @@ void TQtFormWindow::closeEvent(QCloseEvent* event)
     // Qt would destroy the platform window here; the window has to outlive
     // the destroy handler, so the application ends its loop instead.
     event->ignore();
-    Application->Terminate();
+    layer::ReportCloseAsked(form);
 }
 
 // Invalidating posts one low-priority paint request, as a platform paint
@@ -92,7 +92,7 @@ bool TQtFormWindow::event(QEvent* event)
 {
     if (event->type() == PaintRequest()) {
         paintPending = false;
-        form.Internals().PlatformPaint();
+        layer::ReportPaintDue(form);
         return true;
     }
     const bool handled = QWindow::event(event);
@@ -130,7 +130,7 @@ void TQtFormWindow::WriteLegacyTitle()
         XFree(property.value);
     };
     write(title().toStdString(), XSetWMName);
-    const std::string iconName = Application ? Application->Title() : std::string();
+    const std::string iconName = layer::ApplicationTitle();
     write(iconName, XSetWMIconName);
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON_NAME", False),
                     XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,

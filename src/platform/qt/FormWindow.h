@@ -53,4 +53,4 @@ private:
 };
 
 // The Qt window of a form.
-inline TQtFormWindow& QtWindowOf(TForm& form) { return static_cast<TQtFormWindow&>(*form.Internals().window); }
+inline TQtFormWindow& QtWindowOf(TForm& form) { return static_cast<TQtFormWindow&>(layer::WindowOf(form)); }

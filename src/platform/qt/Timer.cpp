@@ -36,7 +36,7 @@ public:
             return QObject::event(event);
         tickPending = false;
         ticking = true;
-        timer.Tick();
+        layer::ReportTimerDue(timer);
         ticking = false;
         if (stopped)
             deleteLater();

@@ -108,9 +108,9 @@ bool LoopOutlivesProgram() { return true; }
 std::string StartPlatform(int&, char**) { return TakeString(PageFileName()); }
 
 // The browser runs the loop: showing the form is all there is to do.
-void RunLoop(TForm& mainForm) { mainForm.Internals().window->Show(); }
+void RunLoop(TForm& mainForm) { WindowOf(mainForm).Show(); }
 
-void QuitLoop() { Application->FreeForms(); }
+void QuitLoop() { ReportLoopEndedWithoutReturning(); }
 
 void StopPlatform(int) {}
 

@@ -135,7 +135,7 @@ private:
     void Paint()
     {
         FitCanvasToPage();
-        form.Internals().PlatformPaint();
+        layer::ReportPaintDue(form);
         if (!drawnInto) {
             drawnInto = true;
             ShowCanvas();

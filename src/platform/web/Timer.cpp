@@ -8,7 +8,7 @@
 
 std::uintptr_t layer::StartPlatformTimer(TTimer& timer, unsigned interval)
 {
-    const long id = emscripten_set_interval([](void* timer) { static_cast<TTimer*>(timer)->Tick(); }, interval, &timer);
+    const long id = emscripten_set_interval([](void* timer) { layer::ReportTimerDue(*static_cast<TTimer*>(timer)); }, interval, &timer);
     return static_cast<std::uintptr_t>(id);
 }
 

@@ -82,7 +82,7 @@ void RunLoop(TForm& mainForm)
     ShowWindow(win32::ApplicationWindow(), minimised ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
     Win32WindowOf(mainForm).ShowAsStarted(showCommand);
     MSG message;
-    while (!Application->Terminated() && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (!layer::LoopEnding() && GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

@@ -33,7 +33,7 @@ LRESULT CALLBACK ApplicationProcedure(HWND window, UINT message, WPARAM wParam, 
         switch (message) {
         case WM_TIMER:
             // The timer's id is the timer.
-            reinterpret_cast<TTimer*>(wParam)->Tick();
+            layer::ReportTimerDue(*reinterpret_cast<TTimer*>(wParam));
             return 0;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_RESTORE) {
@@ -43,12 +43,12 @@ LRESULT CALLBACK ApplicationProcedure(HWND window, UINT message, WPARAM wParam, 
             }
             break;
         case WM_CLOSE: // from the task-bar button's menu: the main form closes
-            if (Application && Application->MainForm())
-                PostMessageW(Win32WindowOf(*Application->MainForm()).Handle(), WM_CLOSE, 0, 0);
+            if (TForm* form = layer::MainForm())
+                PostMessageW(Win32WindowOf(*form).Handle(), WM_CLOSE, 0, 0);
             return 0;
         }
     } catch (...) {
-        Application->ShowCurrentException();
+        layer::ReportException();
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

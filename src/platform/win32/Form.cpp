@@ -30,7 +30,7 @@ void RegisterFormClass()
     (void)registered;
 }
 
-bool IsMainForm(TForm& form) { return Application && Application->MainForm() == &form; }
+bool IsMainForm(TForm& form) { return layer::MainForm() == &form; }
 } // namespace
 
 std::unique_ptr<TFormWindow> layer::CreateFormWindow(TForm& form) { return std::make_unique<TWin32FormWindow>(form); }
@@ -172,7 +172,7 @@ void TWin32FormWindow::Paint()
 {
     PAINTSTRUCT paint{};
     BeginPaint(window, &paint);
-    form.Internals().PlatformPaint();
+    layer::ReportPaintDue(form);
     EndPaint(window, &paint);
 }
 
@@ -186,7 +186,7 @@ LRESULT TWin32FormWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
         EraseBackground(reinterpret_cast<HDC>(wParam));
         return 1;
     case WM_SIZE: // none while minimised: nothing can be drawn then
-        form.Internals().PlatformResized();
+        layer::ReportResized(form);
         return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MINIMIZE && IsMainForm(form)) {
@@ -201,12 +201,7 @@ LRESULT TWin32FormWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_CLOSE:
-        // The window outlives its destroy handler: closing ends the loop,
-        // and shutdown destroys it.
-        if (IsMainForm(form))
-            Application->Terminate();
-        else
-            Hide();
+        layer::ReportCloseAsked(form);
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -226,7 +221,7 @@ LRESULT CALLBACK TWin32FormWindow::WindowProcedure(HWND window, UINT message, WP
     try {
         return form->Receive(message, wParam, lParam);
     } catch (...) {
-        Application->ShowCurrentException();
+        layer::ReportException();
         return 0;
     }
 }
