@@ -9,7 +9,9 @@
 #ifndef GREETING_WINDOW_LAYER
 #error "Layer.h is private to the window layers"
 #endif
+#include "FloatingPoint.h"
 #include "Form.h"
+#include "GLSurface.h"
 #include "Timer.h"
 
 #include <cstdint>
@@ -105,7 +107,8 @@ void StopPlatformTimer(std::uintptr_t handle);
 
 // ---- The GL surface ---------------------------------------------------------
 
-// The functions of GLSurface.h, which the program calls: GetWindowSurface,
+// The functions of GLSurface.h, which the program calls (declared there,
+// at global scope, as the program knows them): GetWindowSurface,
 // ReleaseWindowSurface, SetSurfaceFormat, CreateRenderContext,
 // MakeCurrent, DeleteRenderContext and SwapBuffers.
 
