@@ -1,6 +1,7 @@
 #pragma once
 // What the tests check of how a run of the greeting went.
 #include "greeting_run.h"
+#include "trace_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,11 @@ inline void ExpectClosedOnceWithZero(Greeting& greeting)
     const auto exitCode = greeting.Proc().Wait(10s);
     ASSERT_TRUE(exitCode.has_value()) << "still running after the close";
     EXPECT_EQ(*exitCode, 0) << greeting.Proc().Stderr();
-    EXPECT_EQ(greeting.Count("OnDestroy begin"), 1u);
     const auto lines = greeting.Trace();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2].rfind("OnDestroy begin", 0), 0u);
-    EXPECT_EQ(lines.back().rfind("OnDestroy end", 0), 0u);
+    editions::ExpectDestroyedOnceAtTheEnd(editions::ParseTrace(lines));
+    // Nor any other line of the probe's after it.
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("OnDestroy end", 0), 0u) << lines.back();
 }
 
 } // namespace desktop

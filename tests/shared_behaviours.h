@@ -6,6 +6,7 @@
 #include "cube_pictures.h"
 #include "edition.h"
 #include "screen_checks.h"
+#include "trace_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -58,11 +59,7 @@ inline void ExpectClosedOnceWithZero(TEdition& edition, TRun& run)
     const std::optional<int> exitCode = run.ExitCode();
     ASSERT_TRUE(exitCode.has_value()) << "still running after the close: " << WhatTheCloseLeft(run);
     EXPECT_EQ(*exitCode, 0);
-    const std::vector<TEvent> events = run.Events();
-    EXPECT_EQ(CountOf(events, "OnDestroy", false), 1u);
-    ASSERT_GE(events.size(), 2u);
-    EXPECT_EQ(events[events.size() - 2].Name, "OnDestroy");
-    EXPECT_EQ(events.back().Name, "OnDestroy");
+    ExpectDestroyedOnceAtTheEnd(run.Events());
 }
 
 // A cube with no picture on it: white, and no picture colours.
