@@ -83,6 +83,7 @@ struct TStartSettings {
     std::string Folder;  // the folder it is started in
     long StopTicks = -1; // the timer stops after this many ticks (0: at once)
     bool FailTimer = false; // no platform timer can be had
+    long ThrowTick = -1;    // this tick of the timer throws before its handler runs
 };
 
 // One run of the greeting.
@@ -134,6 +135,11 @@ public:
     virtual std::string CannotMinimise() const { return {}; }
     // The module named in the "Application Error" box.
     virtual std::string ModuleName() const { return "greeting-probe"; }
+    // The program's title, which names the box a handler's exception is
+    // shown in.
+    virtual std::string Title() const { return "greeting-probe"; }
+    // What that box says of the exception thrown at the timer's `tick`.
+    virtual std::string ThrownText(long tick) const { return "Probe failure at tick " + std::to_string(tick) + "."; }
     // A program that ends: closing its window ends it with an exit code (a
     // page's program is not closed; its tab goes).
     virtual bool Ends() const { return true; }

@@ -434,7 +434,8 @@ public:
     HeadlessRun(const editions::TStartSettings& settings) : previousFolder(std::filesystem::current_path())
     {
         ResetProgramState();
-        throwFrom.clear();
+        throwFrom = settings.ThrowTick > 0 ? "OnTimer" : "";
+        ticksToThrowOn = static_cast<int>(settings.ThrowTick);
         stopAfterTicks = settings.StopTicks;
         TApplication::SetEventObserverForTesting(Observe);
         std::filesystem::current_path(settings.Folder);
@@ -495,6 +496,8 @@ public:
     {
         return std::make_unique<HeadlessRun>(settings);
     }
+    // This driver's own words for the exception (Observe).
+    std::string ThrownText(long) const override { return "OnTimer failed."; }
 };
 
 const bool registered = editions::RegisterSharedBehaviours<HeadlessEdition>("Headless");

@@ -195,6 +195,30 @@ inline void ClosingEndsWithZeroAfterOneFormDestroy(TEdition& edition)
     ExpectClosedOnceWithZero(edition, *run);
 }
 
+// An exception from a handler (the timer's, at its fifth tick) is shown in
+// the error box named by the program's title; ticks and paints go on under
+// it, and after it has been dismissed; the program then closes as ever.
+inline void AnExceptionFromAHandlerIsShownWhileTicksAndPaintsGoOn(TEdition& edition)
+{
+    const auto run = edition.Start({.Folder = PictureFolder(), .ThrowTick = 5});
+    ASSERT_TRUE(ShownAndPainted(edition, *run));
+    ASSERT_TRUE(run->TicksReach(5)) << "the timer stopped before its fifth tick";
+    const std::string title = edition.Title();
+    ASSERT_TRUE(Within(edition.Deadline(), [&] { return run->BoxShown(title); })) << "no box";
+    if (const std::optional<std::string> text = run->BoxText()) {
+        EXPECT_NE(text->find(edition.ThrownText(5)), std::string::npos) << *text;
+    }
+    const std::size_t paints = CountOf(run->Events(), "OnPaint");
+    EXPECT_TRUE(run->LetTicksPass(5)) << "no ticks under the box";
+    EXPECT_TRUE(Within(edition.Deadline(), [&] { return CountOf(run->Events(), "OnPaint") >= paints + 5; }))
+        << "no paints under the box";
+    EXPECT_TRUE(run->BoxShown(title));
+    run->DismissBox();
+    ASSERT_TRUE(Within(edition.Deadline(), [&] { return !run->BoxShown(title); })) << "the box stays";
+    EXPECT_TRUE(run->LetTicksPass(2)) << "no ticks after the box";
+    ExpectClosedOnceWithZero(edition, *run);
+}
+
 // No timer to be had: the description cannot be read, the run time's box
 // says so, and the program ends with exit code 1 before any handler.
 inline void ATimerThatCannotStartEndsWithTheApplicationError(TEdition& edition)
@@ -236,6 +260,7 @@ inline const std::vector<TBehaviour>& SharedBehaviours()
         {"MinimisingStopsDrawingAndRestoringResumes", MinimisingStopsDrawingAndRestoringResumes},
         {"ClosingEndsWithZeroAfterOneFormDestroy", ClosingEndsWithZeroAfterOneFormDestroy},
         {"ATimerThatCannotStartEndsWithTheApplicationError", ATimerThatCannotStartEndsWithTheApplicationError},
+        {"AnExceptionFromAHandlerIsShownWhileTicksAndPaintsGoOn", AnExceptionFromAHandlerIsShownWhileTicksAndPaintsGoOn},
     };
     return table;
 }

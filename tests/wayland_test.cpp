@@ -101,7 +101,10 @@ class WestonRun : public editions::TRun {
 public:
     WestonRun(const Compositor& weston, const editions::TStartSettings& settings)
         : weston(weston),
-          greeting(weston, {.stopTicks = settings.StopTicks, .failTimer = settings.FailTimer, .folder = settings.Folder})
+          greeting(weston, {.stopTicks = settings.StopTicks,
+                            .throwTick = settings.ThrowTick,
+                            .failTimer = settings.FailTimer,
+                            .folder = settings.Folder})
     {
     }
 

@@ -2,7 +2,7 @@
 // in headless Chromium, served from GREETING_WEB_DIR with the pictures of
 // a folder. It reads one request a line on its standard input and answers
 // "ok N" and N lines (or "error" and one), in turn:
-//   start STOPTICKS FAILTIMER FOLDER   the probe page, pictures from FOLDER/images
+//   start STOPTICKS FAILTIMER THROWTICK FOLDER   the probe page, pictures from FOLDER/images
 //   trace                              the probe's trace, a line each
 //   screenshot PATH                    the page as a PPM at PATH
 //   box                                open (1 or 0), caption, text (line breaks as \n)
@@ -19,7 +19,7 @@ let server = null, browser = null;
 
 const answer = lines => process.stdout.write(`ok ${lines.length}\n${lines.map(line => `${line}\n`).join('')}`);
 
-async function start(stopTicks, failTimer, pictures) {
+async function start(stopTicks, failTimer, throwTick, pictures) {
   const images = Object.fromEntries([1, 2, 3, 4, 5, 6].map(face => {
     const file = join(pictures, 'images', `${face}.bmp`);
     return [`/images/${face}.bmp`, existsSync(file) ? readFileSync(file) : null];
@@ -27,12 +27,13 @@ async function start(stopTicks, failTimer, pictures) {
   server = await startServer(pageFiles(folder, images));
   browser = await startBrowser();
   await browser.open(`${server.origin}/greeting-probe.html?GREETING_PROBE_TRACE=/trace` +
-                     `&GREETING_PROBE_STOP_TICKS=${stopTicks}&GREETING_PROBE_FAIL_TIMER=${failTimer}`);
+                     `&GREETING_PROBE_STOP_TICKS=${stopTicks}&GREETING_PROBE_FAIL_TIMER=${failTimer}` +
+                     `&GREETING_PROBE_THROW_TICK=${throwTick}`);
   return [server.origin];
 }
 
 const requests = {
-  start: ([stopTicks, failTimer, ...pictures]) => start(stopTicks, failTimer, pictures.join(' ')),
+  start: ([stopTicks, failTimer, throwTick, ...pictures]) => start(stopTicks, failTimer, throwTick, pictures.join(' ')),
   trace: () => pageTrace(browser),
   screenshot: async ([path]) => {
     const { data } = await browser.page('Page.captureScreenshot', { format: 'png' });

@@ -87,7 +87,8 @@ public:
     explicit WebRun(const editions::TStartSettings& settings)
     {
         const auto started = driver.Ask("start " + std::to_string(settings.StopTicks) + " " +
-                                        (settings.FailTimer ? "1 " : "0 ") + settings.Folder);
+                                        (settings.FailTimer ? "1 " : "0 ") + std::to_string(settings.ThrowTick) + " " +
+                                        settings.Folder);
         origin = started.empty() ? "" : started.front();
     }
 

@@ -215,15 +215,14 @@ TEST(X11, AnErrorBoxDestroyedByAnotherClientCountsAsDismissed)
     EXPECT_TRUE(greeting.Proc().Running());
 }
 
-TEST(X11, ExceptionFromAHandlerIsShownAndTheLoopGoesOn)
+// A handler's error box (that ticks and paints go on under it is a shared
+// behaviour) is a window of its own, titled with the application's title:
+// its text is copied exactly, and Return dismisses it.
+TEST(X11, AHandlersErrorBoxIsCopiedExactlyAndReturnDismissesIt)
 {
     Greeting greeting(Desktop(), {.throwTick = 5});
     const std::string box = WaitForWindow(Desktop(), "^greeting-probe$");
     ASSERT_FALSE(box.empty()) << "no error box titled with the application title";
-
-    // Ticks and paints go on while the box is open.
-    const size_t ticksAtBox = greeting.Count("OnTimer end");
-    ASSERT_TRUE(Eventually([&] { return greeting.Count("OnTimer end") > ticksAtBox + 5; }));
 
     const std::string copied = CopyFromBox(Desktop(), box, "Probe");
     EXPECT_EQ(copied, "Probe failure at tick 5.");

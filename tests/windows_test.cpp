@@ -223,7 +223,10 @@ bool Painted(const Greeting& greeting) { return greeting.Count("OnPaint end") > 
 class WindowsRun : public editions::TRun {
 public:
     explicit WindowsRun(const editions::TStartSettings& settings)
-        : greeting(StartOnWindows({.stopTicks = settings.StopTicks, .failTimer = settings.FailTimer, .folder = settings.Folder}))
+        : greeting(StartOnWindows({.stopTicks = settings.StopTicks,
+                                   .throwTick = settings.ThrowTick,
+                                   .failTimer = settings.FailTimer,
+                                   .folder = settings.Folder}))
     {
     }
 
@@ -375,7 +378,10 @@ TEST(Windows, TheBoxIsTheApplicationWindowsAndTicksGoOnUnderIt)
     ExpectClosedOnceWithZero(greeting);
 }
 
-TEST(Windows, AnExceptionFromAHandlerIsShownWhileTicksAndPaintsGoOn)
+// A handler's error box (that ticks and paints go on under it is a shared
+// behaviour) is the system's own: its text a control of its own, the
+// window taking no input while it is open, Return dismissing it.
+TEST(Windows, AHandlersErrorBoxHoldsTheWindowsInputAndReturnDismissesIt)
 {
     Greeting greeting = StartOnWindows({.throwTick = 5});
     const auto box = WaitForBox("greeting-probe");
@@ -384,10 +390,6 @@ TEST(Windows, AnExceptionFromAHandlerIsShownWhileTicksAndPaintsGoOn)
     const auto form = WaitForForm();
     ASSERT_TRUE(form);
     EXPECT_FALSE(form->enabled) << "the window takes input under the box";
-    const size_t ticks = greeting.Count("OnTimer end"), paints = greeting.Count("OnPaint end");
-    EXPECT_TRUE(Eventually([&] {
-        return greeting.Count("OnTimer end") > ticks + 5 && greeting.Count("OnPaint end") > paints + 5;
-    })) << "ticks and paints stopped under the box";
 
     PressReturnIn("greeting-probe");
     ASSERT_TRUE(Eventually([&] { return !WaitForBox("greeting-probe", 0s).has_value(); }));

@@ -76,6 +76,7 @@ public:
     {
         return std::make_unique<X11Run>(Desktop(),
                                         GreetingOptions{.stopTicks = settings.StopTicks,
+                                                        .throwTick = settings.ThrowTick,
                                                         .failTimer = settings.FailTimer,
                                                         .folder = settings.Folder,
                                                         .command = Command()},
