@@ -2,7 +2,9 @@
 // The window layer's contract, both ways: everything a layer (qt/, web/,
 // win32/, headless/) defines, each once, grouped by what it is for; and,
 // at the end, everything a layer may call back into the shared code, which
-// are the only calls into it a layer makes. What all layers do alike (the
+// are the only calls into it a layer makes. The parts most layers write
+// alike have their defaults in LayerDefaults.cpp: a layer's CMakeLists
+// names the ones it supplies itself. What all layers do alike (the
 // application object's life, the event boundary, the order of the form's
 // events, the close policy, the timer's settings, RunProgram) is written
 // once beside this header. For the layers and their shared code only.

@@ -8,12 +8,6 @@
 
 namespace layer {
 
-std::string StartProblem() { return {}; }
-
-int RunWhenReady(int argc, char* argv[], void (*program)()) { return RunProgram(argc, argv, program); }
-
-bool LoopOutlivesProgram() { return false; }
-
 // The driver names the program.
 std::string StartPlatform(int& argc, char** argv) { return argc > 0 && argv[0] ? argv[0] : "greeting"; }
 
@@ -25,8 +19,6 @@ void RunLoop(TForm& mainForm)
 
 // The loop looks at the application's state after every event.
 void QuitLoop() {}
-
-void StopPlatform(int) {}
 
 // While the box is open the window takes no clicks (the driver's Close is
 // refused) and ticks and paints go on.
@@ -42,7 +34,5 @@ void ShowErrorBox(const std::string& caption, const std::string& text)
         return headless::Current().boxes.size() < depth;
     });
 }
-
-std::string MessageOf(const std::exception& error) { return error.what(); }
 
 } // namespace layer

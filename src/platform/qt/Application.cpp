@@ -191,10 +191,6 @@ std::string StartProblem()
     return DisplayProblem();
 }
 
-int RunWhenReady(int argc, char* argv[], void (*program)()) { return RunProgram(argc, argv, program); }
-
-bool LoopOutlivesProgram() { return false; }
-
 std::string StartPlatform(int& argc, char** argv)
 {
     const std::string path = ExecutablePath(argc > 0 ? argv[0] : nullptr);
@@ -250,7 +246,5 @@ void ShowErrorBox(const std::string& caption, const std::string& text)
     TErrorBox box(caption, text);
     box.exec();
 }
-
-std::string MessageOf(const std::exception& error) { return error.what(); }
 
 } // namespace layer

@@ -88,8 +88,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void GreetingFetchFailed(const char* name, const
 
 namespace layer {
 
-std::string StartProblem() { return {}; }
-
 // The program runs when the fetches have all ended; the WebGL context and
 // the shader are made while the pictures come.
 int RunWhenReady(int argc, char* argv[], void (*program)())
@@ -111,8 +109,6 @@ std::string StartPlatform(int&, char**) { return TakeString(PageFileName()); }
 void RunLoop(TForm& mainForm) { WindowOf(mainForm).Show(); }
 
 void QuitLoop() { ReportLoopEndedWithoutReturning(); }
-
-void StopPlatform(int) {}
 
 // A modal dialog over the page, with the caption, the text and an OK
 // button. Dialogs asked for while one is open follow it in turn.

@@ -57,16 +57,12 @@ std::vector<HWND> DisableThreadWindows()
 
 namespace layer {
 
-std::string StartProblem() { return {}; }
-
 int RunWhenReady(int argc, char* argv[], void (*program)())
 {
     const int exitCode = RunProgram(argc, argv, program);
     win32::DestroyApplicationWindow();
     return exitCode;
 }
-
-bool LoopOutlivesProgram() { return false; }
 
 std::string StartPlatform(int&, char**)
 {
@@ -90,8 +86,6 @@ void RunLoop(TForm& mainForm)
 
 void QuitLoop() { PostQuitMessage(0); }
 
-void StopPlatform(int) {}
-
 // The standard message box: error icon, one OK button. Its own loop goes
 // on delivering ticks and paints.
 void ShowErrorBox(const std::string& caption, const std::string& text)
@@ -105,7 +99,5 @@ void ShowErrorBox(const std::string& caption, const std::string& text)
     if (active && IsWindow(active))
         SetActiveWindow(active);
 }
-
-std::string MessageOf(const std::exception& error) { return error.what(); }
 
 } // namespace layer
