@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QExposeEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QOpenGLContext>
@@ -24,14 +23,6 @@
 #include <clocale>
 
 std::unique_ptr<TFormWindow> layer::CreateFormWindow(TForm& form) { return std::make_unique<TQtFormWindow>(form); }
-
-std::optional<std::string> layer::ReadResource(const std::string& name)
-{
-    QFile resource(":/" + QString::fromStdString(name));
-    if (!resource.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return resource.readAll().toStdString();
-}
 
 TQtFormWindow::TQtFormWindow(TForm& form) : form(form)
 {

@@ -35,8 +35,6 @@ EM_JS(char*, PageFileName, (), {
     return allocateUTF8(name === "index.html" && Module['programPage'] ? Module['programPage'] : name);
 });
 
-EM_JS(char*, LowerCaseOf, (const char* text), { return allocateUTF8(UTF8ToString(text).toLowerCase()); });
-
 // How long a file may take to arrive, from its request to its last byte,
 // before it counts as one that cannot be opened: a server that never
 // answers, or a transfer that stops half-way, must not hold the page up.
@@ -115,7 +113,5 @@ void QuitLoop() { ReportLoopEndedWithoutReturning(); }
 void ShowErrorBox(const std::string& caption, const std::string& text) { GreetingShowDialog(caption.c_str(), text.c_str()); }
 
 std::string MessageOf(const std::exception& error) { return MessageOfFetchFailures(error.what()); }
-
-std::string LowerCase(std::string_view utf8) { return TakeString(LowerCaseOf(std::string(utf8).c_str())); }
 
 } // namespace layer

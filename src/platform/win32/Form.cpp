@@ -35,16 +35,6 @@ bool IsMainForm(TForm& form) { return layer::MainForm() == &form; }
 
 std::unique_ptr<TFormWindow> layer::CreateFormWindow(TForm& form) { return std::make_unique<TWin32FormWindow>(form); }
 
-std::optional<std::string> layer::ReadResource(const std::string& name)
-{
-    const HRSRC found = FindResourceW(win32::Instance(), win32::ResourceName(name).c_str(), MAKEINTRESOURCEW(10));
-    const HGLOBAL loaded = found ? LoadResource(win32::Instance(), found) : nullptr;
-    const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    if (!bytes)
-        return std::nullopt;
-    return std::string(static_cast<const char*>(bytes), SizeofResource(win32::Instance(), found));
-}
-
 TWin32FormWindow::~TWin32FormWindow()
 {
     Destroy();
