@@ -440,20 +440,13 @@ public:
         for (; x < end; ++x)
             Store3(line + x * 3, colour);
     }
-    // A short run (at most 8 pixels) with room for 8 before the row's end:
-    // one 24-byte store of eight pixels of its colour. What it writes past
-    // the run is written over by the run after it, or made black again
-    // (ClearOverrun) before anything that leaves pixels unwritten.
-    bool RoomForEight() const { return x + 8 <= prepared.layout.width; }
-    void FillShort(unsigned index, unsigned count)
-    {
-        std::memcpy(line + x * 3, eightOf[index].data(), 24);
-        overrunEnd = std::max(overrunEnd, x + 8);
-        x += count;
-    }
-    // Short runs one after another, as a dithered picture is mostly made
-    // of: each as FillShort would write it, for as many as follow each other
-    // in `tokens` while the row has room for eight. Returns the bytes taken.
+    // Short runs (at most 8 pixels each) one after another, as a dithered
+    // picture is mostly made of, for as many as follow each other in
+    // `tokens` while the row has room for eight more pixels: each with one
+    // 24-byte store of eight pixels of its colour. What a store writes past
+    // its run is written over by the run after it, or made black again
+    // (ClearOverrun) before anything that leaves pixels unwritten. Returns
+    // the bytes taken.
     std::size_t FillShortRuns(std::span<const std::uint8_t> tokens)
     {
         const std::int64_t lastRoom = static_cast<std::int64_t>(prepared.layout.width) - 8;
@@ -548,11 +541,8 @@ private:
             return Token::CutOff;
         const unsigned count = stream.U8();
         const unsigned value = stream.U8();
-        if (count > 0 && !fourBit) { // a run of one value
-            if (count <= 8 && canvas.RoomForEight())
-                canvas.FillShort(value, count);
-            else
-                canvas.Fill(value, count);
+        if (count > 0 && !fourBit) { // a run of one value (short ones with room: FillShortRuns)
+            canvas.Fill(value, count);
         } else if (count > 0) { // RLE4: two alternating values
             for (unsigned i = 0; i < count && !canvas.RowFull(); ++i)
                 canvas.Put(i % 2 == 0 ? value >> 4 : value & 0x0F);
