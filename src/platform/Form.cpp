@@ -154,7 +154,7 @@ void ReportPaintDue(TForm& form)
 // loop, and the application's end destroys it.
 void ReportCloseAsked(TForm& form)
 {
-    if (Application && Application->MainForm() == &form)
+    if (MainForm() == &form)
         Application->Terminate();
     else
         WindowOf(form).Hide();

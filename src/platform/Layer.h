@@ -102,8 +102,8 @@ std::unique_ptr<TFormWindow> CreateFormWindow(TForm& form);
 // ---- Platform timers --------------------------------------------------------
 
 // Starts a platform timer that reports the timer due (ReportTimerDue)
-// every `interval` ms through the loop, merging ticks that fall due together; returns its
-// handle, 0 when the system has none to give.
+// every `interval` ms through the loop, merging ticks that fall due
+// together; returns its handle, 0 when the system has none to give.
 std::uintptr_t StartPlatformTimer(TTimer& timer, unsigned interval);
 void StopPlatformTimer(std::uintptr_t handle);
 

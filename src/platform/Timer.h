@@ -19,7 +19,7 @@ public:
     // the system has none left.
     static void SetFailToStartForTesting(bool fail);
 
-    // Called by the window layer's platform timer on every tick.
+    // On every tick of the platform timer (the layer's ReportTimerDue).
     void Tick();
 
 private:
