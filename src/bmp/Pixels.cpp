@@ -90,8 +90,15 @@ const bool haveSsse3 = [] {
 
 // GREETING_READER_PORTABLE=1 asks for the portable loops whatever the
 // processor has: to try them on a machine whose processor has more, or to
-// work round a processor that says it has what it has not.
-bool portableForced = std::getenv("GREETING_READER_PORTABLE") != nullptr;
+// work round a processor that says it has what it has not. Elsewhere the
+// portable loops are all there is, and the environment is not asked (in a
+// web page, asking makes the whole environment before the first frame).
+#if defined(__x86_64__) || defined(__i386__)
+bool PortableAskedFor() { return std::getenv("GREETING_READER_PORTABLE") != nullptr; }
+#else
+bool PortableAskedFor() { return true; }
+#endif
+bool portableForced = PortableAskedFor();
 
 void SwapBgr(std::span<const std::uint8_t> row, std::size_t pixels, std::uint8_t* out)
 {
@@ -231,7 +238,7 @@ std::string ProcessorPaths()
     return paths.empty() ? "portable" : paths;
 }
 
-void ForcePortablePathsForTesting(bool portable) { portableForced = portable || std::getenv("GREETING_READER_PORTABLE"); }
+void ForcePortablePathsForTesting(bool portable) { portableForced = portable || PortableAskedFor(); }
 
 namespace {
 
