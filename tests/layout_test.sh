@@ -4,6 +4,8 @@
 #  - a layer calls into the shared code only through the contract's report
 #    functions (Layer.h): not the application object, a timer's tick or the
 #    event boundary themselves;
+#  - each layer supplies its part of the contract in its table
+#    (Contract.cpp), and defines nothing else in the contract's namespace;
 #  - no system header of POSIX is included in src/ outside the system
 #    seam's POSIX folder, the Qt and headless layers and the floating-point
 #    setting they share, which are the POSIX parts, and none of Windows
@@ -28,6 +30,19 @@ done
 if grep -rnE "Application->|(\.|->)Tick\(\)|Dispatch\(|ShowCurrentException|FreeForms|Internals\(\)" \
      "$src/platform"/*/ --include='*.cpp' --include='*.h' | grep -vE ":[0-9]+:\s*//"; then
   echo "a layer calls into the shared code past the contract's report functions"
+  failed=1
+fi
+
+# Each layer supplies its part in one table, and nothing else of the
+# contract's namespace.
+for layer in $layers; do
+  if ! grep -qE "^constexpr layer::TPlatform layer::Platform\{" "$src/platform/$layer/Contract.cpp" 2>/dev/null; then
+    echo "the $layer layer has no table of its own (Contract.cpp)"
+    failed=1
+  fi
+done
+if grep -rnE "^namespace layer|^[A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&]layer::[A-Za-z]+\(" "$src/platform"/*/ --include='*.cpp' --include='*.h'; then
+  echo "a layer defines the contract's functions past its table"
   failed=1
 fi
 

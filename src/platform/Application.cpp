@@ -24,7 +24,7 @@ TApplication::~TApplication()
 {
     FreeForms();
     if (started)
-        layer::StopPlatform(exitCode);
+        layer::Platform.StopPlatform(exitCode);
 }
 
 void TApplication::Initialize()
@@ -32,7 +32,7 @@ void TApplication::Initialize()
     if (started)
         return;
     started = true;
-    programPath = layer::StartPlatform(argc, argv);
+    programPath = layer::Platform.StartPlatform(argc, argv);
     title = ApplicationTitleFromPath(programPath);
 }
 
@@ -45,13 +45,13 @@ void TApplication::Run()
 {
     if (forms.empty() || terminated)
         return;
-    layer::RunLoop(*forms.front());
+    layer::Platform.RunLoop(*forms.front());
 }
 
 void TApplication::Terminate()
 {
     terminated = true;
-    layer::QuitLoop();
+    layer::Platform.QuitLoop();
 }
 
 std::string TApplication::ModuleName() const
@@ -78,7 +78,7 @@ void TApplication::Dispatch(const TNotifyEvent& handler, TObject* sender, const 
 
 void TApplication::ShowException(const std::exception& error)
 {
-    layer::ShowErrorBox(title, ErrorBoxText(layer::MessageOf(error)));
+    layer::Platform.ShowErrorBox(title, ErrorBoxText(layer::Platform.MessageOf(error)));
 }
 
 void TApplication::ShowCurrentException()
@@ -111,12 +111,12 @@ int RunProgram(int argc, char* argv[], void (*program)())
     try {
         program();
     } catch (const std::exception& error) {
-        layer::ShowErrorBox(ApplicationErrorCaption, ApplicationErrorText(error, application->ModuleName()));
+        layer::Platform.ShowErrorBox(ApplicationErrorCaption, ApplicationErrorText(error, application->ModuleName()));
         exitCode = 1;
     }
     // A page's loop is the browser's and goes on after the program has
     // returned: its application lives as long as the page.
-    if (layer::LoopOutlivesProgram()) {
+    if (layer::Platform.LoopOutlivesProgram()) {
         application.release();
         return exitCode;
     }
@@ -128,12 +128,12 @@ int RunProgram(int argc, char* argv[], void (*program)())
 
 int RunApplication(int argc, char* argv[], void (*program)())
 {
-    if (const std::string problem = layer::StartProblem(); !problem.empty()) {
+    if (const std::string problem = layer::Platform.StartProblem(); !problem.empty()) {
         const std::string name(FileNameOf(argc > 0 && argv[0] ? argv[0] : "greeting"));
         std::fputs((name + ": " + problem + "\n").c_str(), stderr);
         return 1;
     }
-    return layer::RunWhenReady(argc, argv, program);
+    return layer::Platform.RunWhenReady(argc, argv, program);
 }
 
 // ---- what the layers report and ask ----------------------------------------

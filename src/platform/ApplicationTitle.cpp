@@ -35,5 +35,5 @@ std::string ApplicationTitleFromPath(std::string_view executablePath)
     if (const auto dot = name.find('.'); dot != std::string_view::npos)
         name = name.substr(0, dot);
     const std::size_t first = FirstCharacterLength(name);
-    return std::string(name.substr(0, first)) + layer::LowerCase(name.substr(first));
+    return std::string(name.substr(0, first)) + layer::Platform.LowerCase(name.substr(first));
 }

@@ -35,7 +35,7 @@ struct TFormAccess {
     static TForm::Impl& Of(TForm& form) { return *form.impl; }
 };
 
-TForm::Impl::Impl(TForm& form) : form(form), window(layer::CreateFormWindow(form)) {}
+TForm::Impl::Impl(TForm& form) : form(form), window(layer::Platform.CreateFormWindow(form)) {}
 
 TForm::TForm(TObject*) : impl(std::make_unique<Impl>(*this)) {}
 
@@ -82,7 +82,7 @@ const std::map<std::string, FormSetter> FormProperties = {
 
 void TForm::ReadDescription(const std::string& resourceName)
 {
-    const std::optional<std::string> text = layer::ReadResource(resourceName);
+    const std::optional<std::string> text = layer::Platform.ReadResource(resourceName);
     if (!text)
         throw EDescriptionError("Resource " + resourceName + " not found");
     const TDescribedObject description = ParseDescription(*text);

@@ -1,10 +1,9 @@
 #pragma once
 // The window layer's contract, both ways: everything a layer (qt/, web/,
-// win32/, headless/) defines, each once, grouped by what it is for; and,
-// at the end, everything a layer may call back into the shared code, which
-// are the only calls into it a layer makes. The parts most layers write
-// alike have their defaults in LayerDefaults.cpp: a layer's CMakeLists
-// names the ones it supplies itself. What all layers do alike (the
+// win32/, headless/) supplies, as the table TPlatform that each fills in
+// its Contract.cpp, with the defaults for what most layers write alike;
+// and, at the end, everything a layer may call back into the shared code,
+// which are the only calls into it a layer makes. What all layers do alike (the
 // application object's life, the event boundary, the order of the form's
 // events, the close policy, the timer's settings, RunProgram) is written
 // once beside this header. For the layers and their shared code only.
@@ -59,76 +58,107 @@ public:
 
 namespace layer {
 
-// ---- The loop and the error box ---------------------------------------------
+// The parts of the contract most layers write alike, written once
+// (LayerDefaults.cpp), and the built-in resources of the layers whose
+// systems keep none (BuiltInResources.cpp, compiled into those only).
+namespace defaults {
+std::string NothingToCheck();
+int RunAtOnce(int argc, char* argv[], void (*program)());
+bool LoopEndsFirst();
+void NothingToStop(int exitCode);
+std::string OwnMessage(const std::exception& error);
+std::optional<std::string> BuiltInResource(const std::string& name);
+} // namespace defaults
 
-// Before the application object: whether the program can run here at all
-// (a desktop that can be reached). Empty when it can; otherwise the one
-// line the program says, after its name, before it ends with exit code 1.
-std::string StartProblem();
-// Runs RunProgram(argc, argv, program) once the platform is ready for it,
-// and returns its exit code: on a desktop at once; in a page when the
-// files read at start have come (and 0 at once).
-int RunWhenReady(int argc, char* argv[], void (*program)());
-// Whether the loop goes on after the program has returned (the browser's),
-// so that the application object must live on with it.
-bool LoopOutlivesProgram();
-// Sets the platform up for the application object; returns the path of
-// the program as the system names it (the title and the module's name
-// come from it).
-std::string StartPlatform(int& argc, char** argv);
-// Shows the main form as the process was asked to, then dispatches events
-// until QuitLoop. (A page returns at once: the browser runs the loop.)
-void RunLoop(TForm& mainForm);
-void QuitLoop();
-// After the forms are freed, at the end of the application object, with
-// the code the program ends with (a layer whose teardown can hang may end
-// the process with it).
-void StopPlatform(int exitCode);
-// The standard error box: error icon, one OK button, the program's other
-// windows disabled while it is open; ticks and paints go on being
-// delivered. Returns when it is dismissed (a page shows it over the canvas
-// and returns at once). Before the platform is set up the text goes to
-// the standard error stream.
-void ShowErrorBox(const std::string& caption, const std::string& text);
-// The message the error box shows for an exception: its own, but where the
-// layer knows the failure better (a page's picture that never came).
-std::string MessageOf(const std::exception& error);
+// Everything a layer supplies, as a table of its functions: each layer
+// fills it in its Contract.cpp, naming only what differs from the
+// defaults given here; the members with no default every layer names.
+struct TPlatform {
+    // ---- The loop and the error box ------------------------------------
 
-// ---- The form's window ------------------------------------------------------
+    // Before the application object: whether the program can run here at
+    // all (a desktop that can be reached). Empty when it can; otherwise the
+    // one line the program says, after its name, before it ends with exit
+    // code 1. By default nothing is checked.
+    std::string (*StartProblem)() = defaults::NothingToCheck;
+    // Runs RunProgram(argc, argv, program) once the platform is ready for
+    // it, and returns its exit code: on a desktop at once (the default); in
+    // a page when the files read at start have come (and 0 at once).
+    int (*RunWhenReady)(int argc, char* argv[], void (*program)()) = defaults::RunAtOnce;
+    // Whether the loop goes on after the program has returned (the
+    // browser's), so that the application object must live on with it. By
+    // default the loop is the layer's own and returns first.
+    bool (*LoopOutlivesProgram)() = defaults::LoopEndsFirst;
+    // Sets the platform up for the application object; returns the path of
+    // the program as the system names it (the title and the module's name
+    // come from it).
+    std::string (*StartPlatform)(int& argc, char** argv) = nullptr;
+    // Shows the main form as the process was asked to, then dispatches
+    // events until QuitLoop. (A page returns at once: the browser runs the
+    // loop.)
+    void (*RunLoop)(TForm& mainForm) = nullptr;
+    void (*QuitLoop)() = nullptr;
+    // After the forms are freed, at the end of the application object, with
+    // the code the program ends with (a layer whose teardown can hang may
+    // end the process with it). By default there is nothing to take down.
+    void (*StopPlatform)(int exitCode) = defaults::NothingToStop;
+    // The standard error box: error icon, one OK button, the program's
+    // other windows disabled while it is open; ticks and paints go on being
+    // delivered. Returns when it is dismissed (a page shows it over the
+    // canvas and returns at once). Before the platform is set up the text
+    // goes to the standard error stream.
+    void (*ShowErrorBox)(const std::string& caption, const std::string& text) = nullptr;
+    // The message the error box shows for an exception: by default its own;
+    // a layer may know the failure better (a page's picture that never
+    // came).
+    std::string (*MessageOf)(const std::exception& error) = defaults::OwnMessage;
 
-// TFormWindow (above) is what a layer makes for each form.
-std::unique_ptr<TFormWindow> CreateFormWindow(TForm& form);
+    // ---- The form's window -------------------------------------------
 
-// ---- Platform timers --------------------------------------------------------
+    // TFormWindow (above) is what a layer makes for each form.
+    std::unique_ptr<TFormWindow> (*CreateFormWindow)(TForm& form) = nullptr;
 
-// Starts a platform timer that reports the timer due (ReportTimerDue)
-// every `interval` ms through the loop, merging ticks that fall due
-// together; returns its handle, 0 when the system has none to give.
-std::uintptr_t StartPlatformTimer(TTimer& timer, unsigned interval);
-void StopPlatformTimer(std::uintptr_t handle);
+    // ---- Platform timers ---------------------------------------------
 
-// ---- The GL surface ---------------------------------------------------------
+    // Starts a platform timer that reports the timer due (ReportTimerDue)
+    // every `interval` ms through the loop, merging ticks that fall due
+    // together; returns its handle, 0 when the system has none to give.
+    std::uintptr_t (*StartPlatformTimer)(TTimer& timer, unsigned interval) = nullptr;
+    void (*StopPlatformTimer)(std::uintptr_t handle) = nullptr;
 
-// The functions of GLSurface.h, which the program calls (declared there,
-// at global scope, as the program knows them): GetWindowSurface,
-// ReleaseWindowSurface, SetSurfaceFormat, CreateRenderContext,
-// MakeCurrent, DeleteRenderContext and SwapBuffers.
+    // ---- Lower-casing ------------------------------------------------
 
-// ---- Lower-casing -----------------------------------------------------------
+    // UTF-8 text in lower case, as the platform maps letters.
+    std::string (*LowerCase)(std::string_view utf8) = nullptr;
 
-// UTF-8 text in lower case, as the platform maps letters.
-std::string LowerCase(std::string_view utf8);
+    // ---- The program's resources -------------------------------------
 
-// ---- The floating-point setting ---------------------------------------------
+    // The text of one of the program's resources (a window description),
+    // nullopt when it has none.
+    std::optional<std::string> (*ReadResource)(const std::string& name) = nullptr;
 
-// MaskFloatingPointExceptions of FloatingPoint.h, which the program calls
-// first (on glibc the layers share FloatingPointGlibc.cpp).
+    // ---- Not in the table --------------------------------------------
 
-// ---- The program's resources ------------------------------------------------
+    // The GL surface's functions are the program's own calls, GLSurface.h's
+    // (at global scope, as the program knows them): GetWindowSurface,
+    // ReleaseWindowSurface, SetSurfaceFormat, CreateRenderContext,
+    // MakeCurrent, DeleteRenderContext and SwapBuffers; each layer defines
+    // them in its GLSurface.cpp. So is MaskFloatingPointExceptions of
+    // FloatingPoint.h, which the program calls first (on glibc the layers
+    // share FloatingPointGlibc.cpp).
+};
 
-// The text of one of the program's resources (a window description),
-// nullopt when it has none.
-std::optional<std::string> ReadResource(const std::string& name);
+// Whether a table names every function that has no default; each layer's
+// Contract.cpp asserts it of its own.
+consteval bool Complete(const TPlatform& platform)
+{
+    return platform.StartPlatform && platform.RunLoop && platform.QuitLoop && platform.ShowErrorBox &&
+           platform.CreateFormWindow && platform.StartPlatformTimer && platform.StopPlatformTimer &&
+           platform.LowerCase && platform.ReadResource;
+}
+
+// The layer's table, defined in its Contract.cpp.
+extern const TPlatform Platform;
 
 // ==== What a layer reports to the shared code, and may ask of it ============
 // (Defined in the shared code; a layer calls into it through these alone.)

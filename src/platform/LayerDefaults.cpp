@@ -1,35 +1,20 @@
 // The parts of the window layer's contract (Layer.h) that most layers
-// write alike, written once. Each is compiled into a layer unless the
-// layer's CMakeLists names it among the ones it supplies itself
-// (greeting_layer_defaults), so that a layer writes only what differs.
+// write alike, written once: a layer's table (its Contract.cpp) takes these
+// for whatever it does not name, so that a layer writes only what differs.
 #include "Application.h"
 #include "Layer.h"
 
-namespace layer {
-
-#ifndef GREETING_LAYER_SUPPLIES_StartProblem
 // Nothing to check first: the program can run wherever it was started.
-std::string StartProblem() { return {}; }
-#endif
+std::string layer::defaults::NothingToCheck() { return {}; }
 
-#ifndef GREETING_LAYER_SUPPLIES_RunWhenReady
 // The platform is ready at once.
-int RunWhenReady(int argc, char* argv[], void (*program)()) { return RunProgram(argc, argv, program); }
-#endif
+int layer::defaults::RunAtOnce(int argc, char* argv[], void (*program)()) { return RunProgram(argc, argv, program); }
 
-#ifndef GREETING_LAYER_SUPPLIES_LoopOutlivesProgram
 // The loop is the layer's own, and returns before the program does.
-bool LoopOutlivesProgram() { return false; }
-#endif
+bool layer::defaults::LoopEndsFirst() { return false; }
 
-#ifndef GREETING_LAYER_SUPPLIES_StopPlatform
 // Nothing to take down after the forms.
-void StopPlatform(int) {}
-#endif
+void layer::defaults::NothingToStop(int) {}
 
-#ifndef GREETING_LAYER_SUPPLIES_MessageOf
 // The exception's own message.
-std::string MessageOf(const std::exception& error) { return error.what(); }
-#endif
-
-} // namespace layer
+std::string layer::defaults::OwnMessage(const std::exception& error) { return error.what(); }

@@ -8,7 +8,7 @@
 TTimer::~TTimer()
 {
     if (platformTimer != 0)
-        layer::StopPlatformTimer(platformTimer);
+        layer::Platform.StopPlatformTimer(platformTimer);
 }
 
 void TTimer::SetInterval(unsigned milliseconds)
@@ -34,12 +34,12 @@ void TTimer::SetFailToStartForTesting(bool fail) { failToStart = fail; }
 void TTimer::UpdateTimer()
 {
     if (platformTimer != 0) {
-        layer::StopPlatformTimer(platformTimer);
+        layer::Platform.StopPlatformTimer(platformTimer);
         platformTimer = 0;
     }
     if (!enabled || interval == 0 || !onTimer)
         return;
-    platformTimer = failToStart ? 0 : layer::StartPlatformTimer(*this, interval);
+    platformTimer = failToStart ? 0 : layer::Platform.StartPlatformTimer(*this, interval);
     if (platformTimer == 0)
         throw EOutOfResources("Not enough timers available");
 }

@@ -1,20 +1,21 @@
 // The loop and the error box with no screen: the loop answers the driver,
 // and an error box is open until the driver dismisses it.
+#include "Contract.h"
 #include "FormWindow.h"
 
 #include "platform/Application.h"
 
 #include <cstdio>
 
-namespace layer {
+namespace headless {
 
 // The driver names the program.
 std::string StartPlatform(int& argc, char** argv) { return argc > 0 && argv[0] ? argv[0] : "greeting"; }
 
 void RunLoop(TForm& mainForm)
 {
-    WindowOf(mainForm).Show();
-    headless::DispatchUntil([] { return LoopEnding(); });
+    layer::WindowOf(mainForm).Show();
+    DispatchUntil([] { return layer::LoopEnding(); });
 }
 
 // The loop looks at the application's state after every event.
@@ -35,4 +36,4 @@ void ShowErrorBox(const std::string& caption, const std::string& text)
     });
 }
 
-} // namespace layer
+} // namespace headless

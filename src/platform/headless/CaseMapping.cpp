@@ -1,5 +1,5 @@
 // Letters in lower case, as the C library maps them in a UTF-8 locale.
-#include "platform/Layer.h"
+#include "Contract.h"
 
 #include <locale>
 
@@ -58,7 +58,7 @@ std::locale Utf8Locale()
 
 } // namespace
 
-std::string layer::LowerCase(std::string_view utf8)
+std::string headless::LowerCase(std::string_view utf8)
 {
     static const std::locale locale = Utf8Locale();
     const auto& letters = std::use_facet<std::ctype<wchar_t>>(locale);

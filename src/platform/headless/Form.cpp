@@ -1,10 +1,11 @@
 // The form's window with no screen: its client area is the size the
 // driver gives it, and what it shows is the frames presented.
+#include "Contract.h"
 #include "FormWindow.h"
 
 #include "platform/Object.h"
 
-std::unique_ptr<TFormWindow> layer::CreateFormWindow(TForm& form)
+std::unique_ptr<TFormWindow> headless::CreateFormWindow(TForm& form)
 {
     return std::make_unique<headless::THeadlessFormWindow>(form);
 }

@@ -1,6 +1,7 @@
 // Platform timers on the driver's clock: a timer ticks when the clock has
 // passed its next tick, once however many fell due meanwhile, and keeps to
 // its schedule after that. The clock and the timers are the session's.
+#include "Contract.h"
 #include "FormWindow.h"
 
 #include "platform/Timer.h"
@@ -8,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-std::uintptr_t layer::StartPlatformTimer(TTimer& timer, unsigned interval)
+std::uintptr_t headless::StartPlatformTimer(TTimer& timer, unsigned interval)
 {
     auto& session = headless::Current();
     if (!session.start.TimersAvailable)
@@ -18,7 +19,7 @@ std::uintptr_t layer::StartPlatformTimer(TTimer& timer, unsigned interval)
 }
 
 // (A timer freed after its session's program has ended has nothing to stop.)
-void layer::StopPlatformTimer(std::uintptr_t handle)
+void headless::StopPlatformTimer(std::uintptr_t handle)
 {
     if (auto* session = headless::CurrentOrNone())
         session->timers.erase(handle);

@@ -1,6 +1,7 @@
 // The loop and the error box on a Qt desktop.
 #include "platform/Application.h"
 
+#include "Contract.h"
 #include "DisplayCheck.h"
 #include "FormWindow.h"
 #include "platform/ApplicationTitle.h"
@@ -167,7 +168,7 @@ void TurnMesaCacheOffOnAFullDisk()
 // Plain pointers, not owners with destructors: Qt may end the process with
 // exit() from inside the loop (its X11 connection broken), and the loop's
 // application must not be deleted under it then.
-TQtApplication* qt = nullptr;
+TQtApplication* application = nullptr;
 TDestroyWatch* destroyWatch = nullptr;
 
 // The program's file as the system names it (what Qt's applicationFilePath
@@ -183,7 +184,7 @@ std::string ExecutablePath(const char* argv0)
 
 } // namespace
 
-namespace layer {
+namespace qt {
 
 std::string StartProblem()
 {
@@ -196,13 +197,13 @@ std::string StartPlatform(int& argc, char** argv)
     const std::string path = ExecutablePath(argc > 0 ? argv[0] : nullptr);
     programName = FileNameOf(path);
     defaultMessageHandler = qInstallMessageHandler(MessageHandler);
-    qt = new TQtApplication(argc, argv);
+    application = new TQtApplication(argc, argv);
     destroyWatch = new TDestroyWatch([](WId window) {
         TForm* form = layer::MainForm();
         if (form && QtWindowOf(*form).handle() && QtWindowOf(*form).winId() == window)
             layer::ReportCloseAsked(*form);
     });
-    qt->installNativeEventFilter(destroyWatch);
+    application->installNativeEventFilter(destroyWatch);
     // The name the desktop knows the program by (WM_CLASS on X11).
     const QString title = QString::fromStdString(ApplicationTitleFromPath(path));
     QCoreApplication::setApplicationName(title);
@@ -212,7 +213,7 @@ std::string StartPlatform(int& argc, char** argv)
 
 void RunLoop(TForm& mainForm)
 {
-    WindowOf(mainForm).Show();
+    layer::WindowOf(mainForm).Show();
     QApplication::exec();
 }
 
@@ -233,8 +234,8 @@ void StopPlatform(int exitCode)
         std::fflush(nullptr);
         std::_Exit(exitCode);
     }).detach();
-    delete qt;
-    qt = nullptr;
+    delete application;
+    application = nullptr;
 }
 
 void ShowErrorBox(const std::string& caption, const std::string& text)
@@ -247,4 +248,4 @@ void ShowErrorBox(const std::string& caption, const std::string& text)
     box.exec();
 }
 
-} // namespace layer
+} // namespace qt

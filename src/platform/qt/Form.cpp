@@ -1,4 +1,5 @@
 // The form's window on a Qt desktop.
+#include "Contract.h"
 #include "FormWindow.h"
 
 #include "platform/Application.h"
@@ -22,7 +23,7 @@
 
 #include <clocale>
 
-std::unique_ptr<TFormWindow> layer::CreateFormWindow(TForm& form) { return std::make_unique<TQtFormWindow>(form); }
+std::unique_ptr<TFormWindow> qt::CreateFormWindow(TForm& form) { return std::make_unique<TQtFormWindow>(form); }
 
 TQtFormWindow::TQtFormWindow(TForm& form) : form(form)
 {

@@ -1,5 +1,5 @@
 // The platform timer on a Qt desktop.
-#include "platform/Layer.h"
+#include "Contract.h"
 #include "platform/Timer.h"
 
 #include <QCoreApplication>
@@ -64,7 +64,7 @@ private:
 
 } // namespace
 
-std::uintptr_t layer::StartPlatformTimer(TTimer& timer, unsigned interval)
+std::uintptr_t qt::StartPlatformTimer(TTimer& timer, unsigned interval)
 {
     auto* source = new TTickSource(timer);
     // A precise timer keeps the 50 ms steps even; Qt never queues up
@@ -77,7 +77,7 @@ std::uintptr_t layer::StartPlatformTimer(TTimer& timer, unsigned interval)
     return reinterpret_cast<std::uintptr_t>(source);
 }
 
-void layer::StopPlatformTimer(std::uintptr_t handle)
+void qt::StopPlatformTimer(std::uintptr_t handle)
 {
     reinterpret_cast<TTickSource*>(handle)->Stop();
 }

@@ -3,7 +3,7 @@
 // fetched before the program starts, and errors in a modal HTML dialog
 // over the canvas.
 #include "platform/Application.h"
-#include "platform/Layer.h"
+#include "Contract.h"
 #include "system/File.h"
 #include "system/SystemText.h"
 
@@ -84,7 +84,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void GreetingFetchFailed(const char* name, const
     fetchFailures[sys::FullPath(name)] = {url, reason};
 }
 
-namespace layer {
+namespace web {
 
 // The program runs when the fetches have all ended; the WebGL context and
 // the shader are made while the pictures come.
@@ -104,9 +104,9 @@ bool LoopOutlivesProgram() { return true; }
 std::string StartPlatform(int&, char**) { return TakeString(PageFileName()); }
 
 // The browser runs the loop: showing the form is all there is to do.
-void RunLoop(TForm& mainForm) { WindowOf(mainForm).Show(); }
+void RunLoop(TForm& mainForm) { layer::WindowOf(mainForm).Show(); }
 
-void QuitLoop() { ReportLoopEndedWithoutReturning(); }
+void QuitLoop() { layer::ReportLoopEndedWithoutReturning(); }
 
 // A modal dialog over the page, with the caption, the text and an OK
 // button. Dialogs asked for while one is open follow it in turn.
@@ -114,4 +114,4 @@ void ShowErrorBox(const std::string& caption, const std::string& text) { Greetin
 
 std::string MessageOf(const std::exception& error) { return MessageOfFetchFailures(error.what()); }
 
-} // namespace layer
+} // namespace web

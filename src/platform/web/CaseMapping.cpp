@@ -1,5 +1,5 @@
 // Letters in lower case, as the browser maps them.
-#include "platform/Layer.h"
+#include "Contract.h"
 
 #include <emscripten.h>
 
@@ -9,7 +9,7 @@ namespace {
 EM_JS(char*, LowerCaseOf, (const char* text), { return allocateUTF8(UTF8ToString(text).toLowerCase()); });
 }
 
-std::string layer::LowerCase(std::string_view utf8)
+std::string web::LowerCase(std::string_view utf8)
 {
     char* lower = LowerCaseOf(std::string(utf8).c_str());
     std::string text = lower;

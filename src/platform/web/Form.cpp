@@ -1,7 +1,7 @@
 // The form in a web page: the canvas is its client area and fills the
 // page, the page's title is its caption. Paints are asked for with the
 // browser's animation frames, one at a time, so invalidations merge.
-#include "platform/Layer.h"
+#include "Contract.h"
 #include "platform/Object.h"
 
 #include <emscripten.h>
@@ -165,4 +165,4 @@ private:
 
 } // namespace
 
-std::unique_ptr<TFormWindow> layer::CreateFormWindow(TForm& form) { return std::make_unique<TWebFormWindow>(form); }
+std::unique_ptr<TFormWindow> web::CreateFormWindow(TForm& form) { return std::make_unique<TWebFormWindow>(form); }

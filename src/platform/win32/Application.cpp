@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 
 #include "ApplicationWindow.h"
+#include "Contract.h"
 #include "FormWindow.h"
 #include "platform/ApplicationTitle.h"
 #include "system/Utf16.h"
@@ -55,7 +56,7 @@ std::vector<HWND> DisableThreadWindows()
 
 } // namespace
 
-namespace layer {
+namespace win32 {
 
 int RunWhenReady(int argc, char* argv[], void (*program)())
 {
@@ -100,4 +101,4 @@ void ShowErrorBox(const std::string& caption, const std::string& text)
         SetActiveWindow(active);
 }
 
-} // namespace layer
+} // namespace win32

@@ -1,10 +1,10 @@
 // Letters in lower case, as Windows maps them.
-#include "platform/Layer.h"
+#include "Contract.h"
 #include "system/Utf16.h"
 
 #include <windows.h>
 
-std::string layer::LowerCase(std::string_view utf8)
+std::string win32::LowerCase(std::string_view utf8)
 {
     std::wstring text = sys::ToUtf16(utf8);
     CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));

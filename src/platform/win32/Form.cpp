@@ -1,6 +1,7 @@
 // The form's window on Windows: a sizeable frame with system menu, minimise
 // and maximise buttons, owned by the application window, painting inside
 // BeginPaint and EndPaint.
+#include "Contract.h"
 #include "FormWindow.h"
 
 #include "ApplicationWindow.h"
@@ -33,7 +34,7 @@ void RegisterFormClass()
 bool IsMainForm(TForm& form) { return layer::MainForm() == &form; }
 } // namespace
 
-std::unique_ptr<TFormWindow> layer::CreateFormWindow(TForm& form) { return std::make_unique<TWin32FormWindow>(form); }
+std::unique_ptr<TFormWindow> win32::CreateFormWindow(TForm& form) { return std::make_unique<TWin32FormWindow>(form); }
 
 TWin32FormWindow::~TWin32FormWindow()
 {

@@ -1,11 +1,11 @@
 // The program's resources, as Windows keeps them in the program
 // (greeting.rc: raw data, type 10).
 #include "ApplicationWindow.h"
-#include "platform/Layer.h"
+#include "Contract.h"
 
 #include <windows.h>
 
-std::optional<std::string> layer::ReadResource(const std::string& name)
+std::optional<std::string> win32::ReadResource(const std::string& name)
 {
     const HRSRC found = FindResourceW(win32::Instance(), win32::ResourceName(name).c_str(), MAKEINTRESOURCEW(10));
     const HGLOBAL loaded = found ? LoadResource(win32::Instance(), found) : nullptr;
