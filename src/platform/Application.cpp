@@ -45,7 +45,8 @@ void TApplication::Run()
 {
     if (forms.empty() || terminated)
         return;
-    layer::Platform.RunLoop(*forms.front());
+    layer::Platform.ShowMainForm(*forms.front());
+    layer::Platform.RunLoop();
 }
 
 void TApplication::Terminate()

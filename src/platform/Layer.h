@@ -64,6 +64,7 @@ namespace layer {
 namespace defaults {
 std::string NothingToCheck();
 int RunAtOnce(int argc, char* argv[], void (*program)());
+void ShowAsAnyForm(TForm& mainForm);
 bool LoopEndsFirst();
 void NothingToStop(int exitCode);
 std::string OwnMessage(const std::exception& error);
@@ -93,10 +94,12 @@ struct TPlatform {
     // the program as the system names it (the title and the module's name
     // come from it).
     std::string (*StartPlatform)(int& argc, char** argv) = nullptr;
-    // Shows the main form as the process was asked to, then dispatches
-    // events until QuitLoop. (A page returns at once: the browser runs the
-    // loop.)
-    void (*RunLoop)(TForm& mainForm) = nullptr;
+    // Shows the main form as the process was asked to; by default as any
+    // form is shown (its window's Show).
+    void (*ShowMainForm)(TForm& mainForm) = defaults::ShowAsAnyForm;
+    // Then dispatches events until QuitLoop. (A page returns at once: the
+    // browser runs the loop.)
+    void (*RunLoop)() = nullptr;
     void (*QuitLoop)() = nullptr;
     // After the forms are freed, at the end of the application object, with
     // the code the program ends with (a layer whose teardown can hang may
@@ -184,8 +187,10 @@ void ReportException();
 // forms are freed now, their destroy handlers run.
 void ReportLoopEndedWithoutReturning();
 
-// The form's window, as CreateFormWindow made it.
+// The form's window, as CreateFormWindow made it; and as the layer's own
+// class, the one its CreateFormWindow makes.
 TFormWindow& WindowOf(TForm& form);
+template <class LayerWindow> LayerWindow& WindowOf(TForm& form) { return static_cast<LayerWindow&>(WindowOf(form)); }
 // The main form (the first created); null before there is one or an
 // application object.
 TForm* MainForm();

@@ -10,6 +10,9 @@ std::string layer::defaults::NothingToCheck() { return {}; }
 // The platform is ready at once.
 int layer::defaults::RunAtOnce(int argc, char* argv[], void (*program)()) { return RunProgram(argc, argv, program); }
 
+// The main form shown as any form is.
+void layer::defaults::ShowAsAnyForm(TForm& mainForm) { WindowOf(mainForm).Show(); }
+
 // The loop is the layer's own, and returns before the program does.
 bool layer::defaults::LoopEndsFirst() { return false; }
 

@@ -12,9 +12,8 @@ namespace headless {
 // The driver names the program.
 std::string StartPlatform(int& argc, char** argv) { return argc > 0 && argv[0] ? argv[0] : "greeting"; }
 
-void RunLoop(TForm& mainForm)
+void RunLoop()
 {
-    layer::WindowOf(mainForm).Show();
     DispatchUntil([] { return layer::LoopEnding(); });
 }
 

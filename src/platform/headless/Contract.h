@@ -11,7 +11,7 @@ namespace headless {
 
 // Application.cpp: the loop and the error box.
 std::string StartPlatform(int& argc, char** argv);
-void RunLoop(TForm& mainForm);
+void RunLoop();
 void QuitLoop();
 void ShowErrorBox(const std::string& caption, const std::string& text);
 // Form.cpp

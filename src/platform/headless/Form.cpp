@@ -12,11 +12,6 @@ std::unique_ptr<TFormWindow> headless::CreateFormWindow(TForm& form)
 
 namespace headless {
 
-THeadlessFormWindow& HeadlessWindowOf(TForm& form)
-{
-    return static_cast<THeadlessFormWindow&>(layer::WindowOf(form));
-}
-
 void THeadlessFormWindow::SetColour(const std::string& colour)
 {
     if (colour.empty())

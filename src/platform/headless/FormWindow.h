@@ -108,6 +108,4 @@ private:
     bool shown = false, minimised = false, paintPending = false;
 };
 
-THeadlessFormWindow& HeadlessWindowOf(TForm& form);
-
 } // namespace headless

@@ -15,7 +15,7 @@ thread_local TSession::Shared* current = nullptr;
 void PaintIfDue()
 {
     if (TForm* form = layer::MainForm(); form && !layer::ShuttingDown())
-        HeadlessWindowOf(*form).PaintIfDue();
+        layer::WindowOf<THeadlessFormWindow>(*form).PaintIfDue();
 }
 
 void RunTheProgram(const std::shared_ptr<TSession::Shared>& shared)
@@ -104,7 +104,7 @@ void TSession::Resize(int width, int height)
 {
     Call([width, height] {
         if (TForm* form = layer::MainForm())
-            HeadlessWindowOf(*form).Resize(width, height);
+            layer::WindowOf<THeadlessFormWindow>(*form).Resize(width, height);
     });
 }
 
@@ -112,7 +112,7 @@ void TSession::Minimise()
 {
     Call([] {
         if (TForm* form = layer::MainForm())
-            HeadlessWindowOf(*form).Minimise();
+            layer::WindowOf<THeadlessFormWindow>(*form).Minimise();
     });
 }
 
@@ -120,7 +120,7 @@ void TSession::Restore()
 {
     Call([] {
         if (TForm* form = layer::MainForm())
-            HeadlessWindowOf(*form).Restore();
+            layer::WindowOf<THeadlessFormWindow>(*form).Restore();
     });
 }
 

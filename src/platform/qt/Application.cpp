@@ -200,7 +200,7 @@ std::string StartPlatform(int& argc, char** argv)
     application = new TQtApplication(argc, argv);
     destroyWatch = new TDestroyWatch([](WId window) {
         TForm* form = layer::MainForm();
-        if (form && QtWindowOf(*form).handle() && QtWindowOf(*form).winId() == window)
+        if (form && layer::WindowOf<TQtFormWindow>(*form).handle() && layer::WindowOf<TQtFormWindow>(*form).winId() == window)
             layer::ReportCloseAsked(*form);
     });
     application->installNativeEventFilter(destroyWatch);
@@ -211,11 +211,7 @@ std::string StartPlatform(int& argc, char** argv)
     return path;
 }
 
-void RunLoop(TForm& mainForm)
-{
-    layer::WindowOf(mainForm).Show();
-    QApplication::exec();
-}
+void RunLoop() { QApplication::exec(); }
 
 void QuitLoop() { QCoreApplication::quit(); }
 

@@ -11,7 +11,7 @@ namespace qt {
 // Application.cpp: the loop and the error box.
 std::string StartProblem();
 std::string StartPlatform(int& argc, char** argv);
-void RunLoop(TForm& mainForm);
+void RunLoop();
 void QuitLoop();
 void StopPlatform(int exitCode);
 void ShowErrorBox(const std::string& caption, const std::string& text);

@@ -51,6 +51,3 @@ private:
     bool paintPending = false;
     std::unique_ptr<QBackingStore> backingStore;
 };
-
-// The Qt window of a form.
-inline TQtFormWindow& QtWindowOf(TForm& form) { return static_cast<TQtFormWindow&>(layer::WindowOf(form)); }

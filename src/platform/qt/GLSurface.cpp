@@ -7,7 +7,7 @@
 
 struct TWindowSurface {
     TForm& form;
-    TQtFormWindow& Window() { return QtWindowOf(form); }
+    TQtFormWindow& Window() { return layer::WindowOf<TQtFormWindow>(form); }
 };
 
 struct TRenderContext {

@@ -103,8 +103,8 @@ bool LoopOutlivesProgram() { return true; }
 // "greeting.html": the title is "greeting".
 std::string StartPlatform(int&, char**) { return TakeString(PageFileName()); }
 
-// The browser runs the loop: showing the form is all there is to do.
-void RunLoop(TForm& mainForm) { layer::WindowOf(mainForm).Show(); }
+// The browser runs the loop: there is nothing to do once the form is shown.
+void RunLoop() {}
 
 void QuitLoop() { layer::ReportLoopEndedWithoutReturning(); }
 

@@ -12,7 +12,7 @@ namespace web {
 int RunWhenReady(int argc, char* argv[], void (*program)());
 bool LoopOutlivesProgram();
 std::string StartPlatform(int& argc, char** argv);
-void RunLoop(TForm& mainForm);
+void RunLoop();
 void QuitLoop();
 void ShowErrorBox(const std::string& caption, const std::string& text);
 std::string MessageOf(const std::exception& error);

@@ -73,11 +73,17 @@ std::string StartPlatform(int&, char**)
     return path;
 }
 
-void RunLoop(TForm& mainForm)
+// The application window (the task bar's button) and the form as the
+// process was started: minimised or not.
+void ShowMainForm(TForm& mainForm)
 {
     const bool minimised = showCommand == SW_SHOWMINNOACTIVE;
     ShowWindow(win32::ApplicationWindow(), minimised ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
-    Win32WindowOf(mainForm).ShowAsStarted(showCommand);
+    layer::WindowOf<TWin32FormWindow>(mainForm).ShowAsStarted(showCommand);
+}
+
+void RunLoop()
+{
     MSG message;
     while (!layer::LoopEnding() && GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);

@@ -21,7 +21,7 @@ TForm* hiddenByMinimise = nullptr; // shown again when the application is restor
 void RestoreApplication()
 {
     if (TForm* form = std::exchange(hiddenByMinimise, nullptr)) {
-        const HWND window = Win32WindowOf(*form).Handle();
+        const HWND window = layer::WindowOf<TWin32FormWindow>(*form).Handle();
         ShowWindow(window, SW_SHOW);
         SetForegroundWindow(window);
     }
@@ -44,7 +44,7 @@ LRESULT CALLBACK ApplicationProcedure(HWND window, UINT message, WPARAM wParam, 
             break;
         case WM_CLOSE: // from the task-bar button's menu: the main form closes
             if (TForm* form = layer::MainForm())
-                PostMessageW(Win32WindowOf(*form).Handle(), WM_CLOSE, 0, 0);
+                PostMessageW(layer::WindowOf<TWin32FormWindow>(*form).Handle(), WM_CLOSE, 0, 0);
             return 0;
         }
     } catch (...) {
@@ -98,7 +98,7 @@ std::wstring ResourceName(const std::string& name) { return sys::ToUtf16(name); 
 void MinimiseApplication(TForm& form)
 {
     hiddenByMinimise = &form;
-    ShowWindow(Win32WindowOf(form).Handle(), SW_HIDE);
+    ShowWindow(layer::WindowOf<TWin32FormWindow>(form).Handle(), SW_HIDE);
     ShowWindow(applicationWindow, SW_SHOWMINNOACTIVE);
 }
 

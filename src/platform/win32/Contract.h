@@ -11,7 +11,8 @@ namespace win32 {
 // Application.cpp: the message loop and the message box.
 int RunWhenReady(int argc, char* argv[], void (*program)());
 std::string StartPlatform(int& argc, char** argv);
-void RunLoop(TForm& mainForm);
+void ShowMainForm(TForm& mainForm);
+void RunLoop();
 void QuitLoop();
 void ShowErrorBox(const std::string& caption, const std::string& text);
 // Form.cpp

@@ -44,4 +44,3 @@ private:
     HICON largeIcon = nullptr, smallIcon = nullptr;
 };
 
-inline TWin32FormWindow& Win32WindowOf(TForm& form) { return static_cast<TWin32FormWindow&>(layer::WindowOf(form)); }

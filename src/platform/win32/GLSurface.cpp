@@ -11,12 +11,12 @@ HGLRC Context(HRenderContext context) { return reinterpret_cast<HGLRC>(context);
 
 HWindowSurface GetWindowSurface(TForm& form)
 {
-    return reinterpret_cast<HWindowSurface>(GetDC(Win32WindowOf(form).Handle()));
+    return reinterpret_cast<HWindowSurface>(GetDC(layer::WindowOf<TWin32FormWindow>(form).Handle()));
 }
 
 void ReleaseWindowSurface(TForm& form, HWindowSurface surface)
 {
-    ReleaseDC(Win32WindowOf(form).Handle(), DeviceContext(surface));
+    ReleaseDC(layer::WindowOf<TWin32FormWindow>(form).Handle(), DeviceContext(surface));
 }
 
 void SetSurfaceFormat(HWindowSurface surface, const TSurfaceFormat& format)
