@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace editions {
@@ -79,6 +80,39 @@ bool Within(Duration timeout, Predicate predicate)
     return true;
 }
 
+// The handlers begun, in order, from event `from` of a trace on (the trace
+// without its ends).
+inline std::vector<TEvent> Begun(const std::vector<TEvent>& events, std::size_t from = 0)
+{
+    std::vector<TEvent> begun;
+    for (std::size_t i = from; i < events.size(); ++i)
+        if (!events[i].End)
+            begun.push_back(events[i]);
+    return begun;
+}
+inline std::vector<std::string> NamesOf(const std::vector<TEvent>& events)
+{
+    std::vector<std::string> names;
+    for (const TEvent& event : events)
+        names.push_back(event.Name);
+    return names;
+}
+
+// What a driver that sees the program exactly can tell besides (the one
+// with no screen: the ticks come on its clock, each handled before the
+// next, and it sees every box and every frame presented), so that the
+// shared behaviours check counts, sizes and texts exactly where a run
+// offers it.
+class TExactView {
+public:
+    virtual ~TExactView() = default;
+    // The client size the window has at its start, as the description gives it.
+    virtual std::pair<int, int> StartingClientSize() = 0;
+    // The error boxes open now, and the frames presented so far.
+    virtual std::size_t BoxesOpen() = 0;
+    virtual long FramesPresented() = 0;
+};
+
 struct TStartSettings {
     std::string Folder;  // the folder it is started in
     long StopTicks = -1; // the timer stops after this many ticks (0: at once)
@@ -115,6 +149,9 @@ public:
 
     // The exit code once it has ended, within the edition's deadline.
     virtual std::optional<int> ExitCode() = 0;
+
+    // The exact view of the run, where its driver has one.
+    virtual TExactView* Exact() { return nullptr; }
 
     // How the box names a picture of `folder` that is not there:
     // "<folder>/images/1.bmp" and the system's words for a missing file.

@@ -27,14 +27,6 @@ using namespace desktop;
 using headless::TSession;
 using headless::TStart;
 
-// One handler the program ran, as the event boundary saw it begin.
-struct TEvent {
-    std::string Name; // OnCreate, OnResize, OnPaint, OnTimer, OnDestroy
-    int AngleY = 0, AngleZ = 0;
-    int Width = 0, Height = 0;
-};
-
-std::vector<TEvent> events;
 std::vector<editions::TEvent> trace; // begins and ends, as the probe traces them
 std::string throwFrom; // the event whose next handler throws before it runs
 int ticksToThrowOn = 0;
@@ -51,7 +43,6 @@ void Observe(const char* eventName, TObject*, bool after)
         Form1->Timer1->SetEnabled(false);
     if (after)
         return;
-    events.push_back({name, AngleY, AngleZ, width, height});
     if (name == throwFrom && (name != "OnTimer" || --ticksToThrowOn == 0)) {
         throwFrom.clear();
         throw std::runtime_error(name + " failed");
@@ -61,7 +52,6 @@ void Observe(const char* eventName, TObject*, bool after)
 // Each run starts afresh, as a new process would.
 void ResetProgramState()
 {
-    events.clear();
     trace.clear();
     AngleY = AngleZ = 0;
     FaceTextures = {};
@@ -70,17 +60,16 @@ void ResetProgramState()
 
 Image ImageOf(const headless::TFrame& frame) { return {frame.Width, frame.Height, frame.Rgb}; }
 
-long CountOf(const std::string& name)
-{
-    return std::count_if(events.begin(), events.end(), [&](const TEvent& event) { return event.Name == name; });
-}
+// The handlers begun so far, and how many of them had this name.
+std::vector<editions::TEvent> Begun() { return editions::Begun(trace); }
+long CountOf(const std::string& name) { return static_cast<long>(editions::CountOf(trace, name, false)); }
 
+// The names of the handlers begun since the first `first` of them.
 std::vector<std::string> NamesSince(std::size_t first)
 {
-    std::vector<std::string> names;
-    for (std::size_t i = first; i < events.size(); ++i)
-        names.push_back(events[i].Name);
-    return names;
+    std::vector<editions::TEvent> begun = Begun();
+    begun.erase(begun.begin(), begun.begin() + static_cast<std::ptrdiff_t>(std::min(first, begun.size())));
+    return editions::NamesOf(begun);
 }
 
 // Each case starts the greeting afresh, as a new process would: in a
@@ -123,21 +112,6 @@ protected:
     std::filesystem::path previousFolder;
 };
 
-TEST_F(HeadlessEvents, TheFirstResizeComesAfterCreateAndBeforeTheFirstPaint)
-{
-    TSession& greeting = Start();
-    ASSERT_TRUE(greeting.WindowShown());
-    const std::vector<std::string> expected = {"OnCreate", "OnResize", "OnPaint"};
-    ASSERT_GE(events.size(), 3u);
-    std::vector<std::string> first = NamesSince(0);
-    first.resize(3);
-    EXPECT_EQ(first, expected);
-    EXPECT_EQ(events[1].Width, 380);
-    EXPECT_EQ(events[1].Height, 324);
-    EXPECT_EQ(CountOf("OnResize"), 1);
-    EXPECT_GE(greeting.FramesPresented(), 1);
-}
-
 // Face 4 faces the viewer, head-on, over the middle third; its picture
 // turned by half a turn: the picture's top-left (black) quarter is at the
 // square's bottom right.
@@ -179,19 +153,6 @@ TEST_F(HeadlessEvents, FramesAtTheTurnsPositionsShowTheFacesWhereTheSceneHasThem
     }
 }
 
-TEST_F(HeadlessEvents, EachTickTurnsThreeDegreesAndThePaintAfterItDrawsTheNewAngles)
-{
-    Start();
-    for (int tick = 1; tick <= 5; ++tick) {
-        const std::size_t before = events.size();
-        session->Advance(50);
-        const std::vector<std::string> expected = {"OnTimer", "OnPaint"};
-        EXPECT_EQ(NamesSince(before), expected) << "tick " << tick;
-        EXPECT_EQ(events.back().AngleY, 3 * tick);
-        EXPECT_EQ(events.back().AngleZ, 3 * tick);
-    }
-}
-
 // Ticks that fall due while the loop is busy merge into one; the timer
 // keeps to its schedule.
 TEST_F(HeadlessEvents, TicksThatFallDueTogetherMerge)
@@ -213,44 +174,19 @@ TEST_F(HeadlessEvents, TicksThatFallDueTogetherMerge)
         EXPECT_EQ(ticksAfter(ms), 1) << ms;
 }
 
-TEST_F(HeadlessEvents, MinimisingStopsDrawingAndRestoringResumesWithoutAResize)
-{
-    TSession& greeting = Start();
-    Ticks(2);
-    const long frames = greeting.FramesPresented();
-    const std::size_t before = events.size();
-    greeting.Minimise();
-    EXPECT_FALSE(greeting.WindowShown());
-    Ticks(10);
-    EXPECT_EQ(NamesSince(before), std::vector<std::string>(10, "OnTimer")) << "the timer goes on, nothing is drawn";
-    EXPECT_EQ(greeting.FramesPresented(), frames);
-
-    const std::size_t restored = events.size();
-    greeting.Restore();
-    EXPECT_TRUE(greeting.WindowShown());
-    EXPECT_EQ(NamesSince(restored), std::vector<std::string>{"OnPaint"});
-    EXPECT_EQ(events.back().AngleY, 36) << "the next paint draws the current angles";
-    EXPECT_EQ(greeting.FramesPresented(), frames + 1);
-
-    // Restoring a window that is not minimised changes nothing.
-    const std::size_t again = events.size();
-    greeting.Restore();
-    EXPECT_TRUE(NamesSince(again).empty());
-    EXPECT_EQ(greeting.FramesPresented(), frames + 1);
-}
-
 TEST_F(HeadlessEvents, AResizeWhileMinimisedIsReportedBeforeThePaintAfterRestoring)
 {
     TSession& greeting = Start();
     greeting.Minimise();
     greeting.Resize(200, 100);
     EXPECT_EQ(CountOf("OnResize"), 1) << "nothing is reported while nothing can be drawn";
-    const std::size_t restored = events.size();
+    const std::size_t restored = Begun().size();
     greeting.Restore();
     const std::vector<std::string> expected = {"OnResize", "OnPaint"};
     EXPECT_EQ(NamesSince(restored), expected);
-    EXPECT_EQ(events[restored].Width, 200);
-    EXPECT_EQ(events[restored].Height, 100);
+    ASSERT_GT(Begun().size(), restored);
+    EXPECT_EQ(Begun()[restored].Width, 200);
+    EXPECT_EQ(Begun()[restored].Height, 100);
     EXPECT_EQ(greeting.Frame().Width, 200);
     EXPECT_EQ(greeting.Frame().Height, 100);
 }
@@ -261,7 +197,7 @@ TEST_F(HeadlessEvents, EveryChangeOfTheClientSizeIsOneResizeAndTheFrameFillsIt)
     // (500 x 350 after 500 x 200: the height alone changes.)
     for (const auto& [width, height] : {std::pair{300, 300}, {500, 200}, {500, 350}, {120, 0}, {380, 324}}) {
         const long resizes = CountOf("OnResize");
-        const std::size_t before = events.size();
+        const std::size_t before = Begun().size();
         greeting.Resize(width, height);
         ASSERT_FALSE(NamesSince(before).empty());
         EXPECT_EQ(NamesSince(before).front(), "OnResize");
@@ -321,31 +257,13 @@ TEST_F(HeadlessEvents, DismissingTakesTheTopBoxAway)
     EXPECT_NE(greeting.Boxes().front().Text.find("/images/3.bmp"), std::string::npos) << greeting.Boxes().front().Text;
 }
 
-TEST_F(HeadlessEvents, AMissingFolderGivesOneBoxThenAWhiteCube)
+// An exception from the paint and the resize handlers, as from the timer's
+// (the shared behaviours), is shown in the box; while the box is open the
+// timer goes on ticking and the paints go on drawing, and the loop carries
+// on when it is dismissed.
+TEST_F(HeadlessEvents, AnExceptionFromThePaintOrTheResizeIsShownWhileTicksAndPaintsGoOn)
 {
-    TSession& greeting = Start(TemporaryFolder());
-    ASSERT_EQ(greeting.Boxes().size(), 1u);
-    EXPECT_NE(greeting.Boxes().front().Text.find("/images/1.bmp\""), std::string::npos);
-    EXPECT_EQ(greeting.FramesPresented(), 0);
-    greeting.DismissBox();
-    EXPECT_TRUE(greeting.Boxes().empty());
-    ExpectFrontFaceInMiddleThird(ImageOf(greeting.Frame()));
-}
-
-TEST_F(HeadlessEvents, AnEmptyPictureLeavesItsFacePlainWhite)
-{
-    TSession& greeting = Start(PictureFolder(0, 5));
-    EXPECT_TRUE(greeting.Boxes().empty());
-    Ticks(30);
-    ExpectFacesIn(ImageOf(greeting.Frame()), 90, [](int face) { return face == 5 ? White : Coloured(face); }, 1);
-}
-
-// An exception from any handler is shown in the box; while the box is
-// open the timer goes on ticking and the paints go on drawing, and the
-// loop carries on when it is dismissed.
-TEST_F(HeadlessEvents, AnExceptionFromEachHandlerIsShownWhileTicksAndPaintsGoOn)
-{
-    for (const char* handler : {"OnTimer", "OnPaint", "OnResize"}) {
+    for (const char* handler : {"OnPaint", "OnResize"}) {
         SCOPED_TRACE(handler);
         TSession& greeting = Start();
         throwFrom = handler;
@@ -382,8 +300,9 @@ TEST_F(HeadlessEvents, AnExceptionFromCreateIsShownBeforeTheWindowWhichStillOpen
     greeting.DismissBox();
     EXPECT_TRUE(greeting.WindowShown());
     Ticks(1);
-    EXPECT_EQ(events.back().Name, "OnPaint");
-    EXPECT_EQ(events.back().AngleY, 12);
+    ASSERT_FALSE(Begun().empty());
+    EXPECT_EQ(Begun().back().Name, "OnPaint");
+    EXPECT_EQ(Begun().back().AngleY, 12);
 }
 
 TEST_F(HeadlessEvents, AnExceptionFromDestroyIsShownAndShutdownGoesOn)
@@ -393,43 +312,18 @@ TEST_F(HeadlessEvents, AnExceptionFromDestroyIsShownAndShutdownGoesOn)
     ASSERT_TRUE(greeting.Close());
     ASSERT_EQ(greeting.Boxes().size(), 1u);
     EXPECT_EQ(greeting.Boxes().front().Text, "OnDestroy failed.");
-    const std::size_t before = events.size();
+    const std::size_t before = trace.size();
     Ticks(5);
-    EXPECT_EQ(events.size(), before) << "no tick and no paint once shutdown has begun";
+    EXPECT_EQ(trace.size(), before) << "no tick and no paint once shutdown has begun";
     greeting.DismissBox();
     EXPECT_EQ(greeting.Wait(), 0);
-}
-
-TEST_F(HeadlessEvents, ClosingRunsFormDestroyOnceAndNothingAfterIt)
-{
-    TSession& greeting = Start();
-    Ticks(3);
-    ASSERT_TRUE(greeting.Close());
-    EXPECT_EQ(greeting.Wait(), 0);
-    EXPECT_EQ(CountOf("OnDestroy"), 1);
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back().Name, "OnDestroy");
-    EXPECT_FALSE(greeting.WindowShown());
-}
-
-TEST_F(HeadlessEvents, ATimerThatCannotStartEndsWithTheApplicationError)
-{
-    TSession& greeting = Start({.TimersAvailable = false});
-    ASSERT_EQ(greeting.Boxes().size(), 1u);
-    const headless::TBox box = greeting.Boxes().front();
-    EXPECT_EQ(box.Caption, "Application Error");
-    EXPECT_EQ(box.Text, "Exception EDescriptionError in module greeting.\n"
-                        "Error reading Timer1.OnTimer: Not enough timers available.");
-    EXPECT_FALSE(greeting.WindowShown());
-    greeting.DismissBox();
-    EXPECT_EQ(greeting.Wait(), 1);
-    EXPECT_EQ(CountOf("OnCreate"), 0);
-    EXPECT_EQ(CountOf("OnDestroy"), 0);
 }
 
 // ---- the shared behaviours, on the headless edition -------------------------
 
-class HeadlessRun : public editions::TRun {
+// The driver sees the program exactly: the ticks come on its clock, each
+// handled before the next, and it sees every box and every frame.
+class HeadlessRun : public editions::TRun, public editions::TExactView {
 public:
     HeadlessRun(const editions::TStartSettings& settings) : previousFolder(std::filesystem::current_path())
     {
@@ -484,6 +378,12 @@ public:
             return std::nullopt; // it ends within the call that ended it
         return session->Wait();
     }
+
+    editions::TExactView* Exact() override { return this; }
+    // A window with no frame: its client area is the described 380 x 324.
+    std::pair<int, int> StartingClientSize() override { return {380, 324}; }
+    std::size_t BoxesOpen() override { return session->Boxes().size(); }
+    long FramesPresented() override { return session->FramesPresented(); }
 
 private:
     std::filesystem::path previousFolder;

@@ -13,6 +13,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace editions {
 
@@ -83,6 +85,15 @@ inline void TheTexturedCubeAtTheFirstFrame(TEdition& edition)
     desktop::ExpectOnScreen([&] { return run->ClientArea(); },
                             [](const Image& client) { desktop::ExpectFacesIn(client, 0, Coloured, 1); },
                             edition.Deadline());
+    // Exactly: the first resize reports the described client size, and
+    // it is the only one.
+    if (TExactView* exact = run->Exact()) {
+        const std::vector<TEvent> begun = Begun(run->Events());
+        ASSERT_GE(begun.size(), 3u);
+        EXPECT_EQ(std::pair(begun[1].Width, begun[1].Height), exact->StartingClientSize());
+        EXPECT_EQ(CountOf(run->Events(), "OnResize", false), 1u);
+        EXPECT_GE(exact->FramesPresented(), 1);
+    }
     ExpectClosedOnceWithZero(edition, *run);
 }
 
@@ -111,6 +122,21 @@ inline void ThreeDegreesATick(TEdition& edition)
     };
     EXPECT_TRUE(Within(edition.Deadline(), [&] { return anglesDrawn() >= 5; }))
         << "the paints show the cube at " << anglesDrawn() << " angles";
+    // Exactly: each tick is followed by one paint, which draws its angles.
+    if (run->Exact()) {
+        const std::vector<TEvent> begun = Begun(run->Events());
+        std::size_t first = 0;
+        while (first < begun.size() && begun[first].Name != "OnTimer")
+            ++first;
+        ASSERT_EQ(begun.size() - first, 20u);
+        for (std::size_t i = first; i < begun.size(); ++i) {
+            const std::size_t tick = (i - first) / 2 + 1;
+            EXPECT_EQ(begun[i].Name, (i - first) % 2 == 0 ? "OnTimer" : "OnPaint") << "event " << i;
+            if (begun[i].Name == "OnPaint") {
+                EXPECT_EQ(begun[i].AngleY, static_cast<int>(3 * tick)) << "the paint after tick " << tick;
+            }
+        }
+    }
     ExpectClosedOnceWithZero(edition, *run);
 }
 
@@ -128,8 +154,17 @@ inline void TheBoxComesFirstForAMissingFolderThenAWhiteCube(TEdition& edition)
     if (const std::optional<std::string> text = run->BoxText()) {
         EXPECT_EQ(*text, run->MissingPictureText(folder));
     }
+    // Exactly: one box, and nothing presented before it goes.
+    TExactView* exact = run->Exact();
+    if (exact) {
+        EXPECT_EQ(exact->BoxesOpen(), 1u);
+        EXPECT_EQ(exact->FramesPresented(), 0);
+    }
     run->DismissBox();
     ASSERT_TRUE(ShownAndPainted(edition, *run)) << "the box was not dismissed";
+    if (exact) {
+        EXPECT_EQ(exact->BoxesOpen(), 0u);
+    }
     desktop::ExpectOnScreen([&] { return run->ClientArea(); }, ExpectWhiteCube, edition.Deadline());
     ExpectClosedOnceWithZero(edition, *run);
 }
@@ -146,6 +181,9 @@ inline void AnEmptyPictureLeavesItsFacePlainWhite(TEdition& edition)
         return !events.empty() && events.back().Name == "OnPaint" && events.back().End && events.back().AngleY == 90;
     })) << "no paint at 90 degrees";
     EXPECT_FALSE(run->BoxShown("greeting-probe"));
+    if (TExactView* exact = run->Exact()) {
+        EXPECT_EQ(exact->BoxesOpen(), 0u) << "an empty picture is no error";
+    }
     desktop::ExpectOnScreen(
         [&] { return run->ClientArea(); },
         [](const Image& client) {
@@ -163,6 +201,8 @@ inline void MinimisingStopsDrawingAndRestoringResumes(TEdition& edition)
         GTEST_SKIP() << why;
     const auto run = edition.Start({.Folder = PictureFolder()});
     ASSERT_TRUE(ShownAndTurning(edition, *run));
+    TExactView* exact = run->Exact();
+    const long framesBefore = exact ? exact->FramesPresented() : 0;
     run->Minimise();
     ASSERT_TRUE(Within(edition.Deadline(), [&] { return !run->WindowShown(); })) << "still shown";
     const std::size_t minimised = run->Events().size();
@@ -175,6 +215,11 @@ inline void MinimisingStopsDrawingAndRestoringResumes(TEdition& edition)
         ++firstTick;
     for (std::size_t i = firstTick; i < events.size(); ++i)
         EXPECT_EQ(events[i].Name, "OnTimer") << "while minimised, event " << i;
+    // Exactly: the ten ticks and nothing else, and no frame presented.
+    if (exact) {
+        EXPECT_EQ(NamesOf(Begun(events, minimised)), std::vector<std::string>(10, "OnTimer"));
+        EXPECT_EQ(exact->FramesPresented(), framesBefore);
+    }
 
     const std::size_t restoring = events.size();
     run->Restore();
@@ -183,6 +228,17 @@ inline void MinimisingStopsDrawingAndRestoringResumes(TEdition& edition)
     })) << "nothing drawn after restoring";
     events = run->Events();
     EXPECT_EQ(CountOf(events, "OnResize", false, minimised), 0u) << "restoring resized";
+    // Exactly: one paint, at the angles of the last tick, one frame; and
+    // restoring a window that is not minimised changes nothing.
+    if (exact) {
+        const std::vector<TEvent> begun = Begun(events, restoring);
+        ASSERT_EQ(NamesOf(begun), std::vector<std::string>{"OnPaint"});
+        EXPECT_EQ(begun.front().AngleY, events[restoring - 1].AngleY) << "the paint draws the current angles";
+        EXPECT_EQ(exact->FramesPresented(), framesBefore + 1);
+        run->Restore();
+        EXPECT_EQ(run->Events().size(), events.size());
+        EXPECT_EQ(exact->FramesPresented(), framesBefore + 1);
+    }
     ExpectClosedOnceWithZero(edition, *run);
 }
 
@@ -193,6 +249,9 @@ inline void ClosingEndsWithZeroAfterOneFormDestroy(TEdition& edition)
     const auto run = edition.Start({.Folder = PictureFolder()});
     ASSERT_TRUE(ShownAndTurning(edition, *run));
     ExpectClosedOnceWithZero(edition, *run);
+    if (run->Exact()) {
+        EXPECT_FALSE(run->WindowShown());
+    }
 }
 
 // An exception from a handler (the timer's, at its fifth tick) is shown in
@@ -205,8 +264,16 @@ inline void AnExceptionFromAHandlerIsShownWhileTicksAndPaintsGoOn(TEdition& edit
     ASSERT_TRUE(run->TicksReach(5)) << "the timer stopped before its fifth tick";
     const std::string title = edition.Title();
     ASSERT_TRUE(Within(edition.Deadline(), [&] { return run->BoxShown(title); })) << "no box";
+    TExactView* exact = run->Exact();
     if (const std::optional<std::string> text = run->BoxText()) {
-        EXPECT_NE(text->find(edition.ThrownText(5)), std::string::npos) << *text;
+        if (exact) {
+            EXPECT_EQ(*text, edition.ThrownText(5));
+        } else {
+            EXPECT_NE(text->find(edition.ThrownText(5)), std::string::npos) << *text;
+        }
+    }
+    if (exact) {
+        EXPECT_EQ(exact->BoxesOpen(), 1u);
     }
     const std::size_t paints = CountOf(run->Events(), "OnPaint");
     EXPECT_TRUE(run->LetTicksPass(5)) << "no ticks under the box";
@@ -230,6 +297,13 @@ inline void ATimerThatCannotStartEndsWithTheApplicationError(TEdition& edition)
     if (const std::optional<std::string> text = run->BoxText()) {
         EXPECT_NE(text->find("in module " + edition.ModuleName() + "."), std::string::npos) << *text;
         EXPECT_NE(text->find("Error reading Timer1.OnTimer: Not enough timers available."), std::string::npos) << *text;
+        if (run->Exact()) {
+            EXPECT_EQ(*text, "Exception EDescriptionError in module " + edition.ModuleName() +
+                                 ".\nError reading Timer1.OnTimer: Not enough timers available.");
+        }
+    }
+    if (TExactView* exact = run->Exact()) {
+        EXPECT_EQ(exact->BoxesOpen(), 1u);
     }
     run->DismissBox();
     if (edition.Ends()) {
