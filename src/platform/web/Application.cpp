@@ -27,21 +27,15 @@ struct FetchFailure {
 };
 std::map<std::string, FetchFailure> fetchFailures; // by full path among the page's files
 
-// The page's file name: a folder's address serves its index.html, which is
-// the greeting's page under the folder's name for it (its title is the
-// program's, as the page names it).
-EM_JS(char*, PageFileName, (), {
-    const name = decodeURIComponent(location.pathname.split("/").pop() || "index.html");
-    return allocateUTF8(name === "index.html" && Module['programPage'] ? Module['programPage'] : name);
-});
-
 // How long a file may take to arrive, from its request to its last byte,
 // before it counts as one that cannot be opened: a server that never
 // answers, or a transfer that stops half-way, must not hold the page up.
 constexpr int FileTimeLimitMs = 10000;
 
-// The page's side of these (Page.js): the dialog, and the fetches, which
-// call `then` (a function of the program's table) when they have all ended.
+// The page's side of these (Page.js): its file name (malloc'd), the
+// dialog, and the fetches, which call `then` (a function of the program's
+// table) when they have all ended.
+extern "C" char* GreetingPageFileName();
 extern "C" void GreetingShowDialog(const char* caption, const char* text);
 extern "C" void GreetingFetchAll(const char* const* files, int count, int timeLimitMs, int then);
 
@@ -101,7 +95,7 @@ int RunWhenReady(int argc, char* argv[], void (*program)())
 bool LoopOutlivesProgram() { return true; }
 
 // "greeting.html": the title is "greeting".
-std::string StartPlatform(int&, char**) { return TakeString(PageFileName()); }
+std::string StartPlatform(int&, char**) { return TakeString(GreetingPageFileName()); }
 
 // The browser runs the loop: there is nothing to do once the form is shown.
 void RunLoop() {}

@@ -1,17 +1,14 @@
 // Letters in lower case, as the browser maps them.
 #include "Contract.h"
 
-#include <emscripten.h>
-
 #include <cstdlib>
 
-namespace {
-EM_JS(char*, LowerCaseOf, (const char* text), { return allocateUTF8(UTF8ToString(text).toLowerCase()); });
-}
+// The page's side (Page.js): the text in lower case, malloc'd.
+extern "C" char* GreetingLowerCase(const char* text);
 
 std::string web::LowerCase(std::string_view utf8)
 {
-    char* lower = LowerCaseOf(std::string(utf8).c_str());
+    char* lower = GreetingLowerCase(std::string(utf8).c_str());
     std::string text = lower;
     std::free(lower);
     return text;

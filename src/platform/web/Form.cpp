@@ -9,48 +9,18 @@
 
 #include <cmath>
 
+// The page's side of these (Form.js).
+extern "C" {
+bool GreetingIsColour(const char* value);
+void GreetingSetPageIcon(const char* file);
+void GreetingSetPageCaption(const char* caption);
+void GreetingShowCanvas();
+void GreetingSetCanvasBackground(const char* value);
+}
+
 namespace {
 
 constexpr const char* Canvas = "#canvas";
-
-EM_JS(bool, IsColour, (const char* value), { return CSS.supports('color', UTF8ToString(value)); });
-// The page's icon. The page names it from its first moment, as the same
-// description does (shell.html), so this changes nothing there; it is set
-// after the first frame, once the browser has taken that frame (a task
-// after the next animation frame), so that a page without it asks for it
-// only then.
-EM_JS(void, SetPageIcon, (const char* file), {
-    const href = UTF8ToString(file);
-    requestAnimationFrame(() => setTimeout(() => {
-        // A page that holds its icon itself (a greeting saved as one file) keeps it.
-        if (document.querySelector('link[rel=icon][href^="data:"]'))
-            return;
-        const link = document.querySelector('link[rel=icon]') || document.head.appendChild(document.createElement('link'));
-        link.rel = 'icon';
-        link.type = 'image/png';
-        link.href = href;
-    }));
-});
-
-// The page's title and the canvas's name are the caption: the canvas is
-// the window's picture to assistive technology. (Emscripten's own title
-// call would bring its whole browser runtime into the page's script.)
-// A page whose maker gave it a caption of its own (the maker page's pages:
-// <meta name="greeting-caption">) keeps that one.
-EM_JS(void, SetPageCaption, (const char* caption), {
-    const own = document.querySelector('meta[name="greeting-caption"]');
-    const text = own ? own.content : UTF8ToString(caption);
-    document.title = text;
-    document.querySelector('#canvas').setAttribute('aria-label', text);
-});
-
-// The page keeps the canvas hidden until its first frame is drawn
-// (shell.html); this one is on the screen with it.
-EM_JS(void, ShowCanvas, (), { document.querySelector('#canvas').style.visibility = 'visible'; });
-
-EM_JS(void, SetCanvasBackground, (const char* value), {
-    document.querySelector('#canvas').style.backgroundColor = UTF8ToString(value);
-});
 
 // The page decides the canvas's place and size (the whole page): the bounds
 // are not applied. The icon is the PNG of its name beside the page.
@@ -60,13 +30,13 @@ public:
 
     void SetCaption(const std::string& caption) override
     {
-        SetPageCaption(caption.c_str());
+        GreetingSetPageCaption(caption.c_str());
     }
     void SetColour(const std::string& colour) override
     {
-        if (!IsColour(colour.c_str()))
+        if (!GreetingIsColour(colour.c_str()))
             throw InvalidPropertyValue();
-        SetCanvasBackground(colour.c_str());
+        GreetingSetCanvasBackground(colour.c_str());
     }
     void SetIcon(const std::string& resourceName) override
     {
@@ -121,7 +91,7 @@ public:
         paintPending = true;
         Paint();
         paintPending = false;
-        SetPageIcon(icon.c_str());
+        GreetingSetPageIcon(icon.c_str());
     }
     void Hide() override
     {
@@ -138,7 +108,7 @@ private:
         layer::ReportPaintDue(form);
         if (!drawnInto) {
             drawnInto = true;
-            ShowCanvas();
+            GreetingShowCanvas();
         }
     }
 

@@ -1,8 +1,20 @@
-// The page around the program, for its window layer (Application.cpp):
-// the error box as an HTML dialog, and the files the program reads at its
-// start fetched before it starts. Linked in as Emscripten's --js-library,
+// The page around the program, for its window layer (Application.cpp,
+// CaseMapping.cpp): the page's file name, lower-casing, the error box as an
+// HTML dialog, and the files the program reads at its start fetched before
+// it starts. Linked in as Emscripten's --js-library,
 // beside the layer's GL (GL11.js).
 mergeInto(LibraryManager.library, {
+  // The page's file name: a folder's address serves its index.html, which
+  // is the greeting's page under the folder's name for it (its title is the
+  // program's, as the page names it).
+  GreetingPageFileName: function() {
+    const name = decodeURIComponent(location.pathname.split('/').pop() || 'index.html');
+    return allocateUTF8(name === 'index.html' && Module['programPage'] ? Module['programPage'] : name);
+  },
+
+  // Letters in lower case, as the browser maps them.
+  GreetingLowerCase: function(text) { return allocateUTF8(UTF8ToString(text).toLowerCase()); },
+
   // A modal dialog over the page, with the caption, the text and an OK
   // button; dialogs asked for while one is open follow it in turn.
   GreetingShowDialog: function(caption, text) {
