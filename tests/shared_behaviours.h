@@ -134,6 +134,7 @@ inline void ThreeDegreesATick(TEdition& edition)
             EXPECT_EQ(begun[i].Name, (i - first) % 2 == 0 ? "OnTimer" : "OnPaint") << "event " << i;
             if (begun[i].Name == "OnPaint") {
                 EXPECT_EQ(begun[i].AngleY, static_cast<int>(3 * tick)) << "the paint after tick " << tick;
+                EXPECT_EQ(begun[i].AngleZ, static_cast<int>(3 * tick)) << "the paint after tick " << tick;
             }
         }
     }
@@ -162,8 +163,10 @@ inline void TheBoxComesFirstForAMissingFolderThenAWhiteCube(TEdition& edition)
     }
     run->DismissBox();
     ASSERT_TRUE(ShownAndPainted(edition, *run)) << "the box was not dismissed";
+    // Exactly: the box gone, and the white cube's front face in the middle third.
     if (exact) {
         EXPECT_EQ(exact->BoxesOpen(), 0u);
+        desktop::ExpectFrontFaceInMiddleThird(run->ClientArea());
     }
     desktop::ExpectOnScreen([&] { return run->ClientArea(); }, ExpectWhiteCube, edition.Deadline());
     ExpectClosedOnceWithZero(edition, *run);
@@ -276,9 +279,20 @@ inline void AnExceptionFromAHandlerIsShownWhileTicksAndPaintsGoOn(TEdition& edit
         EXPECT_EQ(exact->BoxesOpen(), 1u);
     }
     const std::size_t paints = CountOf(run->Events(), "OnPaint");
+    const auto lastAngle = [&] {
+        const std::vector<TEvent> events = run->Events();
+        return events.empty() ? 0 : events.back().AngleY;
+    };
+    const int angle = lastAngle();
+    const long frames = exact ? exact->FramesPresented() : 0;
     EXPECT_TRUE(run->LetTicksPass(5)) << "no ticks under the box";
     EXPECT_TRUE(Within(edition.Deadline(), [&] { return CountOf(run->Events(), "OnPaint") >= paints + 5; }))
         << "no paints under the box";
+    // Exactly: five ticks' turn, and a frame presented for each.
+    if (exact) {
+        EXPECT_EQ(lastAngle(), angle + 15) << "ticks under the box";
+        EXPECT_GE(exact->FramesPresented(), frames + 5) << "frames under the box";
+    }
     EXPECT_TRUE(run->BoxShown(title));
     run->DismissBox();
     ASSERT_TRUE(Within(edition.Deadline(), [&] { return !run->BoxShown(title); })) << "the box stays";
