@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // The outer frame's place and size, title bar and borders included.
 struct TBounds {
@@ -162,6 +163,11 @@ consteval bool Complete(const TPlatform& platform)
 
 // The layer's table, defined in its Contract.cpp.
 extern const TPlatform Platform;
+
+// Declares a layer's own function for a member of the table, with the
+// member's signature (in the layer's namespace, in its Contract.h):
+// GREETING_LAYER_FUNCTION(RunLoop);
+#define GREETING_LAYER_FUNCTION(member) std::remove_pointer_t<decltype(::layer::TPlatform::member)> member
 
 // ==== What a layer reports to the shared code, and may ask of it ============
 // (Defined in the shared code; a layer calls into it through these alone.)

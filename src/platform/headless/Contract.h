@@ -10,16 +10,16 @@
 namespace headless {
 
 // Application.cpp: the loop and the error box.
-std::string StartPlatform(int& argc, char** argv);
-void RunLoop();
-void QuitLoop();
-void ShowErrorBox(const std::string& caption, const std::string& text);
+GREETING_LAYER_FUNCTION(StartPlatform);
+GREETING_LAYER_FUNCTION(RunLoop);
+GREETING_LAYER_FUNCTION(QuitLoop);
+GREETING_LAYER_FUNCTION(ShowErrorBox);
 // Form.cpp
-std::unique_ptr<TFormWindow> CreateFormWindow(TForm& form);
+GREETING_LAYER_FUNCTION(CreateFormWindow);
 // Timer.cpp
-std::uintptr_t StartPlatformTimer(TTimer& timer, unsigned interval);
-void StopPlatformTimer(std::uintptr_t handle);
+GREETING_LAYER_FUNCTION(StartPlatformTimer);
+GREETING_LAYER_FUNCTION(StopPlatformTimer);
 // CaseMapping.cpp
-std::string LowerCase(std::string_view utf8);
+GREETING_LAYER_FUNCTION(LowerCase);
 
 } // namespace headless

@@ -9,20 +9,20 @@
 namespace qt {
 
 // Application.cpp: the loop and the error box.
-std::string StartProblem();
-std::string StartPlatform(int& argc, char** argv);
-void RunLoop();
-void QuitLoop();
-void StopPlatform(int exitCode);
-void ShowErrorBox(const std::string& caption, const std::string& text);
+GREETING_LAYER_FUNCTION(StartProblem);
+GREETING_LAYER_FUNCTION(StartPlatform);
+GREETING_LAYER_FUNCTION(RunLoop);
+GREETING_LAYER_FUNCTION(QuitLoop);
+GREETING_LAYER_FUNCTION(StopPlatform);
+GREETING_LAYER_FUNCTION(ShowErrorBox);
 // Form.cpp
-std::unique_ptr<TFormWindow> CreateFormWindow(TForm& form);
+GREETING_LAYER_FUNCTION(CreateFormWindow);
 // Timer.cpp
-std::uintptr_t StartPlatformTimer(TTimer& timer, unsigned interval);
-void StopPlatformTimer(std::uintptr_t handle);
+GREETING_LAYER_FUNCTION(StartPlatformTimer);
+GREETING_LAYER_FUNCTION(StopPlatformTimer);
 // CaseMapping.cpp
-std::string LowerCase(std::string_view utf8);
+GREETING_LAYER_FUNCTION(LowerCase);
 // Resources.cpp
-std::optional<std::string> ReadResource(const std::string& name);
+GREETING_LAYER_FUNCTION(ReadResource);
 
 } // namespace qt
