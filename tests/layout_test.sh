@@ -2,8 +2,8 @@
 # The source tree keeps its layers apart, read from the includes:
 #  - no window layer (src/platform/<layer>/) includes a file of another;
 #  - a layer calls into the shared code only through the contract's report
-#    functions (Layer.h): not the application object, a timer's tick or the
-#    event boundary themselves;
+#    functions (Layer.h): not the application object, a timer's tick, the
+#    event boundary or the form's private state themselves;
 #  - each layer supplies its part of the contract in its table
 #    (Contract.cpp), and defines nothing else in the contract's namespace;
 #  - no JavaScript inside the C++ (EM_JS, EM_ASM): the page's is in its
@@ -29,7 +29,7 @@ for layer in $layers; do
   done
 done
 
-if grep -rnE "Application->|(\.|->)Tick\(\)|Dispatch\(|ShowCurrentException|FreeForms|Internals\(\)" \
+if grep -rnE "Application->|(\.|->)Tick\(\)|Dispatch\(|ShowCurrentException|FreeForms|Internals\(\)|TForm::Impl|FormState\.h" \
      "$src/platform"/*/ --include='*.cpp' --include='*.h' | grep -vE ":[0-9]+:\s*//"; then
   echo "a layer calls into the shared code past the contract's report functions"
   failed=1
