@@ -3,10 +3,11 @@
 // win32/, headless/) supplies, as the table TPlatform that each fills in
 // its Contract.cpp, with the defaults for what most layers write alike;
 // and, at the end, everything a layer may call back into the shared code,
-// which are the only calls into it a layer makes. What all layers do alike (the
-// application object's life, the event boundary, the order of the form's
-// events, the close policy, the timer's settings, RunProgram) is written
-// once beside this header. For the layers and their shared code only.
+// which are the only calls into it a layer makes. What all layers do
+// alike (the application object's life, the event boundary, the order of
+// the form's events, the close policy, the timer's settings, RunProgram)
+// is written once beside this header. For the layers and their shared code
+// only.
 #ifndef GREETING_WINDOW_LAYER
 #error "Layer.h is private to the window layers"
 #endif
