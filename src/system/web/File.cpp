@@ -3,10 +3,10 @@
 // each fetched file there). There is no other file system; nothing can be
 // written.
 #include "system/File.h"
+#include "system/PagePath.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 
 // The page's side of these (Files.js): a file opened (its handle, -1 where
 // there is no file at the path, -2 where it is a folder of given files),
@@ -55,10 +55,6 @@ File::ReadResult File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into
 ErrorCode WriteWholeFile(const std::string&, std::initializer_list<std::span<const std::uint8_t>>) { return EROFS; }
 
 // The page's files are all under its root, its current folder.
-std::string FullPath(const std::string& path)
-{
-    const std::filesystem::path full = std::filesystem::path("/") / path;
-    return full.lexically_normal().string();
-}
+std::string FullPath(const std::string& path) { return PagePath(path); }
 
 } // namespace sys
