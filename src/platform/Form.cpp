@@ -4,11 +4,11 @@
 #include "Form.h"
 
 #include "Application.h"
+#include "ByName.h"
 #include "Description.h"
 #include "Layer.h"
 #include "Properties.h"
 
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -24,8 +24,8 @@ struct TForm::Impl {
     TBounds bounds;
     std::optional<std::pair<int, int>> reportedClientSize;
 
-    std::map<std::string, TNotifyEvent> handlers;
-    std::map<std::string, TTimer**> componentFields;
+    properties::Handlers handlers;
+    TByName<TTimer**> componentFields;
     std::vector<std::unique_ptr<TTimer>> components;
     TNotifyEvent onCreate, onDestroy, onPaint, onResize;
     bool released = false;
@@ -49,12 +49,12 @@ void TForm::Invalidate() { impl->window->Invalidate(); }
 
 void TForm::PublishHandler(const std::string& name, TNotifyEvent handler)
 {
-    impl->handlers[name] = std::move(handler);
+    impl->handlers.Set(name, std::move(handler));
 }
 
 void TForm::Publish(const std::string& name, TTimer*& component)
 {
-    impl->componentFields[name] = &component;
+    impl->componentFields.Set(name, &component);
 }
 
 namespace {
@@ -64,7 +64,7 @@ using properties::ToInteger;
 
 // The properties a description may give a form, by name.
 using FormSetter = void (*)(TForm::Impl& form, const std::string& value);
-const std::map<std::string, FormSetter> FormProperties = {
+constexpr std::pair<std::string_view, FormSetter> FormProperties[] = {
     {"Left", [](TForm::Impl& form, const std::string& value) { form.bounds.Left = ToInteger(value); }},
     {"Top", [](TForm::Impl& form, const std::string& value) { form.bounds.Top = ToInteger(value); }},
     {"Width", [](TForm::Impl& form, const std::string& value) { form.bounds.Width = ToInteger(value); }},

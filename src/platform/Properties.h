@@ -2,12 +2,12 @@
 // Reading a window description, the same in every window layer: property
 // values (numbers, True/False, handler names), the components, and the
 // reader's message for a property that fails.
+#include "ByName.h"
 #include "Description.h"
 #include "Object.h"
 #include "Timer.h"
 
 #include <charconv>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,12 +32,14 @@ inline bool ToBoolean(const std::string& value)
     throw InvalidPropertyValue();
 }
 
-inline const TNotifyEvent& FindHandler(const std::map<std::string, TNotifyEvent>& handlers, const std::string& name)
+using Handlers = TByName<TNotifyEvent>;
+
+inline const TNotifyEvent& FindHandler(const Handlers& handlers, const std::string& name)
 {
-    const auto found = handlers.find(name);
-    if (found == handlers.end())
+    const TNotifyEvent* found = handlers.Find(name);
+    if (!found)
         throw InvalidPropertyValue();
-    return found->second;
+    return *found;
 }
 
 // Applies every property of `object` through the setters, turning any
@@ -47,21 +49,19 @@ void ReadProperties(const TDescribedObject& object, const Setters& setters, Appl
 {
     for (const auto& [property, value] : object.Properties) {
         try {
-            const auto setter = setters.find(property);
-            if (setter == setters.end())
+            const auto setter = FindByName(setters, property);
+            if (!setter)
                 throw EDescriptionError("Property " + property + " does not exist");
-            apply(setter->second, value);
+            apply(*setter, value);
         } catch (const std::exception& error) {
             throw EDescriptionError("Error reading " + object.Name + "." + property + ": " + error.what());
         }
     }
 }
 
-using Handlers = std::map<std::string, TNotifyEvent>;
-
 // The properties of a component (a timer).
 using TimerSetter = void (*)(TTimer& timer, const Handlers& handlers, const std::string& value);
-inline const std::map<std::string, TimerSetter> TimerProperties = {
+constexpr std::pair<std::string_view, TimerSetter> TimerProperties[] = {
     {"Interval", [](TTimer& timer, const Handlers&, const std::string& value) {
          timer.SetInterval(static_cast<unsigned>(ToInteger(value)));
      }},
@@ -73,15 +73,15 @@ inline const std::map<std::string, TimerSetter> TimerProperties = {
 
 // Makes a timer for each component the description names, hands it to the
 // field published under that name, and applies its properties.
-inline void ReadComponents(const TDescribedObject& description, const std::map<std::string, TTimer**>& fields,
+inline void ReadComponents(const TDescribedObject& description, const TByName<TTimer**>& fields,
                            std::vector<std::unique_ptr<TTimer>>& components, const Handlers& handlers)
 {
     for (const TDescribedObject& child : description.Children) {
-        const auto field = fields.find(child.Name);
-        if (field == fields.end())
+        TTimer** const* field = fields.Find(child.Name);
+        if (!field)
             throw EDescriptionError("Error reading " + description.Name + ": class for " + child.Name + " not found");
         TTimer& timer = *components.emplace_back(std::make_unique<TTimer>());
-        *field->second = &timer;
+        **field = &timer;
         ReadProperties(child, TimerProperties, [&](TimerSetter set, const std::string& value) { set(timer, handlers, value); });
     }
 }

@@ -4,6 +4,7 @@
 // over the canvas.
 #include "platform/Application.h"
 #include "Contract.h"
+#include "platform/ByName.h"
 #include "system/File.h"
 #include "system/SystemText.h"
 
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 
 extern "C" void GreetingPrepareGL(); // GL11.js
 
@@ -25,7 +25,7 @@ char** programArgv = nullptr;
 struct FetchFailure {
     std::string url, reason;
 };
-std::map<std::string, FetchFailure> fetchFailures; // by full path among the page's files
+TByName<FetchFailure> fetchFailures; // by full path among the page's files
 
 // How long a file may take to arrive, from its request to its last byte,
 // before it counts as one that cannot be opened: a server that never
@@ -75,7 +75,7 @@ void FetchFiles(const std::vector<std::string>& files, void (*then)())
 
 extern "C" EMSCRIPTEN_KEEPALIVE void GreetingFetchFailed(const char* name, const char* url, const char* reason)
 {
-    fetchFailures[sys::FullPath(name)] = {url, reason};
+    fetchFailures.Set(sys::FullPath(name), {url, reason});
 }
 
 namespace web {
