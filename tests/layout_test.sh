@@ -6,8 +6,8 @@
 #    event boundary or the form's private state themselves;
 #  - each layer supplies its part of the contract in its table
 #    (Contract.cpp), and defines nothing else in the contract's namespace;
-#  - no JavaScript inside the C++ (EM_JS, EM_ASM): the page's is in its
-#    libraries;
+#  - no JavaScript inside the C++ (EM_JS, EM_ASM), the tests' included: the
+#    page's is in its libraries;
 #  - no system header of POSIX is included in src/ outside the system
 #    seam's POSIX folder, the Qt and headless layers and the floating-point
 #    setting they share, which are the POSIX parts, and none of Windows
@@ -49,7 +49,7 @@ if grep -rnE "^namespace layer|^[A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&]layer::[A-Za-z
 fi
 
 # The page's JavaScript is in its libraries (.js files), not in the C++.
-if grep -rnE "\bEM_(JS|ASM)[A-Z_]*\(" "$src" --include='*.cpp' --include='*.h'; then
+if grep -rnE "\bEM_(JS|ASM)[A-Z_]*\(" "$src" "$src/../tests" --include='*.cpp' --include='*.h'; then
   echo "JavaScript inside C++ (EM_JS, EM_ASM): it belongs in a --js-library"
   failed=1
 fi

@@ -19,10 +19,6 @@
 #include <string>
 #include <thread>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 
 namespace {
 
@@ -41,13 +37,14 @@ constexpr unsigned FpuMeaningfulBits = 0x1F3F;
 #endif
 
 #ifdef __EMSCRIPTEN__
-EM_JS(void, AppendToPageTrace, (const char* text), { Module['probeTrace'] = (Module['probeTrace'] || "") + UTF8ToString(text); });
+// The page keeps the trace (probe.js).
+extern "C" void GreetingProbeTrace(const char* text);
 #endif
 
 void Trace(const std::string& line)
 {
 #ifdef __EMSCRIPTEN__
-    AppendToPageTrace(line.c_str());
+    GreetingProbeTrace(line.c_str());
 #else
     if (trace) {
         std::fputs(line.c_str(), trace);
