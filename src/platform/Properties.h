@@ -61,7 +61,7 @@ void ReadProperties(const TDescribedObject& object, const Setters& setters, Appl
 
 // The properties of a component (a timer).
 using TimerSetter = void (*)(TTimer& timer, const Handlers& handlers, const std::string& value);
-constexpr std::pair<std::string_view, TimerSetter> TimerProperties[] = {
+inline constexpr std::pair<std::string_view, TimerSetter> TimerProperties[] = {
     {"Interval", [](TTimer& timer, const Handlers&, const std::string& value) {
          timer.SetInterval(static_cast<unsigned>(ToInteger(value)));
      }},
