@@ -4,6 +4,7 @@
 // over the canvas.
 #include "platform/Application.h"
 #include "Contract.h"
+#include "PageString.h"
 #include "platform/ByName.h"
 #include "system/File.h"
 #include "system/SystemText.h"
@@ -12,7 +13,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 
 extern "C" void GreetingPrepareGL(); // GL11.js
 
@@ -38,13 +38,6 @@ constexpr int FileTimeLimitMs = 10000;
 extern "C" char* GreetingPageFileName();
 extern "C" void GreetingShowDialog(const char* caption, const char* text);
 extern "C" void GreetingFetchAll(const char* const* files, int count, int timeLimitMs, int then);
-
-std::string TakeString(char* allocated)
-{
-    std::string text = allocated;
-    std::free(allocated);
-    return text;
-}
 
 // A fetched file that could not be had is not among the page's files, so
 // the reader says it cannot open it: "<full path>". <the system's words>.
