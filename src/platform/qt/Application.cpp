@@ -200,7 +200,10 @@ std::string StartPlatform(int& argc, char** argv)
     application = new TQtApplication(argc, argv);
     destroyWatch = new TDestroyWatch([](WId window) {
         TForm* form = layer::MainForm();
-        if (form && layer::WindowOf<TQtFormWindow>(*form).handle() && layer::WindowOf<TQtFormWindow>(*form).winId() == window)
+        if (!form)
+            return;
+        const TQtFormWindow& shown = layer::WindowOf<TQtFormWindow>(*form);
+        if (shown.handle() && shown.winId() == window)
             layer::ReportCloseAsked(*form);
     });
     application->installNativeEventFilter(destroyWatch);

@@ -4,7 +4,6 @@
 #include "Contract.h"
 #include "platform/Object.h"
 
-#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cmath>
