@@ -47,6 +47,10 @@ struct TRecipe {
     const char* MuxerOptions;
 };
 
+// The video encoders (x264, VP9, on 4:2:0 pixels) hold the frames they look
+// ahead to; the others none.
+bool LooksAhead(const TRecipe& recipe) { return recipe.Pixels == AV_PIX_FMT_YUV420P; }
+
 const TRecipe& RecipeOf(TKind kind)
 {
     static const TRecipe recipes[] = {
@@ -165,7 +169,7 @@ std::uint64_t PeakBytes(const TMovie& movie)
 {
     const double pixels = double(movie.Width) * movie.Height;
     double bytes = double(1 << 30) + 48.0 * pixels;
-    if (RecipeOf(movie.Kind).Pixels == AV_PIX_FMT_YUV420P)
+    if (LooksAhead(RecipeOf(movie.Kind)))
         bytes += 12.0 * pixels * (LookAheadFrames(movie) + 6);
     return static_cast<std::uint64_t>(bytes);
 }
@@ -275,7 +279,7 @@ struct TEncoder::TState {
 
     void LimitLookAhead(TDictionary& options) const
     {
-        if (recipe.Pixels != AV_PIX_FMT_YUV420P)
+        if (!LooksAhead(recipe))
             return;
         const int frames = LookAheadFrames(movie);
         if (frames >= MostLookAhead)
