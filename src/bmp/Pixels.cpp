@@ -137,10 +137,10 @@ using RowDecoder = void (*)(std::span<const std::uint8_t> row, std::size_t pixel
                             std::uint8_t* out);
 
 // 8-bit indices from pixel `from` to `to`, looked up in the colour table:
-// four indices read as one word, and each pair's six bytes stored as one
-// 8-byte word whose last two bytes the next pair writes over (half the
-// stores of one a pixel); the last pixels one by one, so that nothing past
-// `to` is written.
+// four indices read as one word, each colour stored as one 4-byte store
+// whose last byte the next pixel's writes over (fewer instructions than
+// pairing two colours into an 8-byte store, which was slower); the last
+// pixels one by one, so that nothing past `to` is written.
 void DecodeIndices8FourAtATime(std::span<const std::uint8_t> row, const Palette& palette, std::uint8_t* out,
                                std::size_t from, std::size_t to)
 {
@@ -148,10 +148,12 @@ void DecodeIndices8FourAtATime(std::span<const std::uint8_t> row, const Palette&
     for (; x + 5 <= to; x += 4) {
         std::uint32_t four;
         std::memcpy(&four, row.data() + x, 4);
-        const std::uint64_t first = palette[four & 0xFF] | std::uint64_t{palette[(four >> 8) & 0xFF]} << 24;
-        const std::uint64_t second = palette[(four >> 16) & 0xFF] | std::uint64_t{palette[four >> 24]} << 24;
-        std::memcpy(out + 3 * x, &first, 8);
-        std::memcpy(out + 3 * x + 6, &second, 8);
+        const std::uint32_t first = palette[four & 0xFF], second = palette[(four >> 8) & 0xFF],
+                            third = palette[(four >> 16) & 0xFF], fourth = palette[four >> 24];
+        std::memcpy(out + 3 * x, &first, 4);
+        std::memcpy(out + 3 * x + 3, &second, 4);
+        std::memcpy(out + 3 * x + 6, &third, 4);
+        std::memcpy(out + 3 * x + 9, &fourth, 4);
     }
     for (; x < to; ++x)
         Store3(out + 3 * x, palette[row[x]]);
