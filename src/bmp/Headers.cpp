@@ -137,11 +137,12 @@ Layout CheckHeader(const Header& header)
 
     const std::int64_t width = header.width;
     const std::int64_t height = header.height < 0 ? -header.height : header.height;
-    const std::string size = std::to_string(width) + " x " + std::to_string(header.height);
+    // Said only when refused: a picture read is not made to spell its size.
+    const auto size = [&] { return std::to_string(width) + " x " + std::to_string(header.height); };
     if (width <= 0 || height <= 0)
-        throw EInvalidGraphic(Reason::Size, size);
+        throw EInvalidGraphic(Reason::Size, size());
     if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MaxPixels)
-        throw EOutOfMemory(Reason::TooLarge, size);
+        throw EOutOfMemory(Reason::TooLarge, size());
     return {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), header.height < 0};
 }
 
