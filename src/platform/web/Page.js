@@ -56,8 +56,12 @@ mergeInto(LibraryManager.library, {
     };
     const bar = document.getElementById('loading');
     const arrivals = names.map(() => ({ received: 0, size: 0, done: false }));
+    // Only while the bar is shown (after half a second, shell.html, which
+    // then has it show what has come so far): a hidden bar's every change
+    // is still style to work out again, on the page's thread, before the
+    // first frame.
     const showProgress = () => {
-        if (!bar)
+        if (!bar || bar.hidden)
             return;
         const sized = arrivals.every(file => file.size > 0);
         const received = arrivals.reduce((sum, file) => sum + (sized ? file.received : file.done ? 1 : 0), 0);
@@ -65,6 +69,7 @@ mergeInto(LibraryManager.library, {
         bar.max = total;
         bar.value = received;
     };
+    Module['showProgress'] = showProgress;
     Promise.all(names.map(async (name, index) => {
         const url = new URL(name, location.href).href;
         const file = arrivals[index];
