@@ -879,10 +879,11 @@ TEST(LoadBitmapTexture, FilesThatCannotBeOpenedNameTheirFullPathAndTheReason)
 TEST(ReaderPaths, FastAndPortableLoopsGiveTheSameBytes)
 {
     if (const char* expected = std::getenv("GREETING_READER_EXPECT")) {
-        if (std::string(expected) == "portable")
+        if (std::string(expected) == "portable") {
             EXPECT_EQ(bmp::ProcessorPaths(), "portable");
-        else if (std::string(expected) == "no-avx512")
+        } else if (std::string(expected) == "no-avx512") {
             EXPECT_EQ(bmp::ProcessorPaths().find("avx512"), std::string::npos) << bmp::ProcessorPaths();
+        }
     }
     bmpfixtures::TNoise noise{2027};
     for (const auto variant : {bmpwriter::Variant::Pal8, bmpwriter::Variant::Rgb24})

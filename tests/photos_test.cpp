@@ -188,8 +188,9 @@ TEST(GreetingPictures, RefusesBadInputAndLeavesTheOldPicturesAlone)
         const auto result = Pictures(folder, arguments);
         EXPECT_EQ(result.exitCode, 1) << c.arguments << "\n" << result.output;
         EXPECT_NE(result.output.find(c.line), std::string::npos) << c.arguments << "\n" << result.output;
-        if (c.arguments == "huge.jpg")
+        if (c.arguments == "huge.jpg") {
             EXPECT_EQ(result.output, c.line) << "no library's own warning beside it";
+        }
         for (int face = 1; face <= 6; ++face)
             EXPECT_EQ(Slurp(folder / "mine/images" / (std::to_string(face) + ".bmp")), "old picture " + std::to_string(face));
         for (const auto& entry : fs::directory_iterator(folder / "mine"))
