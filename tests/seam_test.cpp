@@ -99,8 +99,9 @@ TEST(Seam, AFileCutShorterWhileItIsReadIsReadAsFarAsItWentBeforeTheCut)
             const std::uint64_t reached = sys::testing::ReachedOf("images/1.bmp");
             ASSERT_LT(reached, bytes.size());
             // The first read, a whole piece, came before the cut.
-            if (cutTo < (std::size_t{256} << 10))
+            if (cutTo < (std::size_t{256} << 10)) {
                 EXPECT_GT(reached, cutTo) << "cut before the first read";
+            }
             const std::vector<std::uint8_t> asFarAsRead(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(reached));
             const TLoad shorter = Load({.Bytes = asFarAsRead});
             EXPECT_EQ(shrunk.boxText, shorter.boxText);
