@@ -136,25 +136,35 @@ struct RowTables {
 using RowDecoder = void (*)(std::span<const std::uint8_t> row, std::size_t pixels, const RowTables& tables,
                             std::uint8_t* out);
 
-// 8-bit indices from pixel `from` to `to`, looked up in the colour table:
-// four indices read as one word, each colour stored as one 4-byte store
-// whose last byte the next pixel's writes over (fewer instructions than
-// pairing two colours into an 8-byte store, which was slower); the last
+// Four 8-bit indices read as one word, each colour stored as one 4-byte
+// store whose last byte the next pixel's writes over (fewer instructions
+// than pairing two colours into an 8-byte store, which was slower): writes
+// one byte past the fourth pixel.
+inline void StoreFourColours(const std::uint8_t* indices, const Palette& palette, std::uint8_t* out)
+{
+    std::uint32_t four;
+    std::memcpy(&four, indices, 4);
+    const std::uint32_t first = palette[four & 0xFF], second = palette[(four >> 8) & 0xFF],
+                        third = palette[(four >> 16) & 0xFF], fourth = palette[four >> 24];
+    std::memcpy(out, &first, 4);
+    std::memcpy(out + 3, &second, 4);
+    std::memcpy(out + 6, &third, 4);
+    std::memcpy(out + 9, &fourth, 4);
+}
+
+// 8-bit indices from pixel `from` to `to`, looked up in the colour table,
+// eight at a time (two words' lookups side by side), then four; the last
 // pixels one by one, so that nothing past `to` is written.
 void DecodeIndices8FourAtATime(std::span<const std::uint8_t> row, const Palette& palette, std::uint8_t* out,
                                std::size_t from, std::size_t to)
 {
     std::size_t x = from;
-    for (; x + 5 <= to; x += 4) {
-        std::uint32_t four;
-        std::memcpy(&four, row.data() + x, 4);
-        const std::uint32_t first = palette[four & 0xFF], second = palette[(four >> 8) & 0xFF],
-                            third = palette[(four >> 16) & 0xFF], fourth = palette[four >> 24];
-        std::memcpy(out + 3 * x, &first, 4);
-        std::memcpy(out + 3 * x + 3, &second, 4);
-        std::memcpy(out + 3 * x + 6, &third, 4);
-        std::memcpy(out + 3 * x + 9, &fourth, 4);
+    for (; x + 9 <= to; x += 8) {
+        StoreFourColours(row.data() + x, palette, out + 3 * x);
+        StoreFourColours(row.data() + x + 4, palette, out + 3 * x + 12);
     }
+    for (; x + 5 <= to; x += 4)
+        StoreFourColours(row.data() + x, palette, out + 3 * x);
     for (; x < to; ++x)
         Store3(out + 3 * x, palette[row[x]]);
 }
