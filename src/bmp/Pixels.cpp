@@ -155,8 +155,8 @@ inline void StoreFourColours(const std::uint8_t* indices, const Palette& palette
 // 8-bit indices from pixel `from` to `to`, looked up in the colour table,
 // eight at a time (two words' lookups side by side), then four; the last
 // pixels one by one, so that nothing past `to` is written.
-void DecodeIndices8FourAtATime(std::span<const std::uint8_t> row, const Palette& palette, std::uint8_t* out,
-                               std::size_t from, std::size_t to)
+void DecodeIndices8Portable(std::span<const std::uint8_t> row, const Palette& palette, std::uint8_t* out,
+                            std::size_t from, std::size_t to)
 {
     std::size_t x = from;
     for (; x + 9 <= to; x += 8) {
@@ -196,8 +196,9 @@ constexpr Interleaving Interleave = MakeInterleaving();
 // channel looked up in its plane (two permutes over four registers of 64
 // entries, and a blend on the index's top bit), then the three channels
 // interleaved into 192 bytes of R, G, B (two permutes for each 64 bytes),
-// streamed out. Returns where it stopped. About twice the speed of the
-// four-at-a-time loop, which is bound by its lookups.
+// streamed out. Returns where it stopped. Faster than the portable loop,
+// which is bound by its lookups (a 4096 x 4096 picture in decode_bench:
+// 3.5 against 5.1 to 5.4 ms).
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t
 DecodeIndices8Fast(const std::uint8_t* in, const RowTables& tables, std::uint8_t* out, std::size_t x, std::size_t pixels)
 {
@@ -265,11 +266,11 @@ void DecodeIndices8(std::span<const std::uint8_t> row, std::size_t pixels, const
         // so that at least one block of 64 follows.
         while (reinterpret_cast<std::uintptr_t>(out + 3 * x) % 64 != 0)
             ++x;
-        DecodeIndices8FourAtATime(row, palette, out, 0, x);
+        DecodeIndices8Portable(row, palette, out, 0, x);
         x = DecodeIndices8Fast(row.data(), tables, out, x, pixels);
     }
 #endif
-    DecodeIndices8FourAtATime(row, palette, out, x, pixels);
+    DecodeIndices8Portable(row, palette, out, x, pixels);
 }
 
 // 1, 2 and 4 bits, the leftmost pixel in the high bits of a byte.

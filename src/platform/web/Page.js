@@ -2,7 +2,7 @@
 // CaseMapping.cpp): the page's file name, lower-casing, the error box as an
 // HTML dialog, and the files the program reads at its start fetched before
 // it starts. Linked in as Emscripten's --js-library,
-// beside the layer's GL (GL11.js).
+// beside the layer's GL (GL11.js) and the form's window (Form.js).
 mergeInto(LibraryManager.library, {
   // The page's file name: a folder's address serves its index.html, which
   // is the greeting's page under the folder's name for it (its title is the
