@@ -117,18 +117,25 @@ void SwapBgr(std::span<const std::uint8_t> row, std::size_t pixels, std::uint8_t
 
 // ---- one decoder per kind of stored pixel -----------------------------------
 
-// What the row decoders look pixels up in: the prepared picture, and its
+// What the row decoders look pixels up in: the prepared picture; its
 // colour table once more as three planes of 256 bytes (red, green, blue)
-// for the lookups 64 pixels at a time.
+// for the lookups 64 pixels at a time; and as each colour in the first and
+// in the second pixel of an 8-byte pair (its RGB in bytes 0-2, or 3-5), so
+// that a pair is two lookups and an or.
 struct RowTables {
     explicit RowTables(const Prepared& prepared) : prepared(prepared)
     {
-        for (std::size_t index = 0; index < 256; ++index)
+        for (std::size_t index = 0; index < 256; ++index) {
             for (std::size_t channel = 0; channel < 3; ++channel)
                 planes[channel][index] = static_cast<std::uint8_t>(prepared.palette[index] >> (8 * channel));
+            firstOfPair[index] = prepared.palette[index];
+            secondOfPair[index] = std::uint64_t{prepared.palette[index]} << 24;
+        }
     }
     const Prepared& prepared;
     alignas(64) std::uint8_t planes[3][256];
+    alignas(64) std::uint64_t firstOfPair[256];
+    alignas(64) std::uint64_t secondOfPair[256];
 };
 
 // Each turns the first `pixels` pixels of a stored row into RGB triples at
@@ -136,35 +143,38 @@ struct RowTables {
 using RowDecoder = void (*)(std::span<const std::uint8_t> row, std::size_t pixels, const RowTables& tables,
                             std::uint8_t* out);
 
-// Four 8-bit indices read as one word, each colour stored as one 4-byte
-// store whose last byte the next pixel's writes over (fewer instructions
-// than pairing two colours into an 8-byte store, which was slower): writes
-// one byte past the fourth pixel.
-inline void StoreFourColours(const std::uint8_t* indices, const Palette& palette, std::uint8_t* out)
+// Four 8-bit indices read as one word, as two pairs of pixels: each pair
+// looked up in the pair tables and stored as one 8-byte store whose last two
+// bytes the next pair's writes over. Half the stores of one 4-byte store a
+// colour, which is what bounds this loop: 4.1 against 4.8 ms for 4096 x 4096
+// in fresh memory. Writes two bytes past the fourth pixel.
+inline void StoreFourColours(const std::uint8_t* indices, const RowTables& tables, std::uint8_t* out)
 {
     std::uint32_t four;
     std::memcpy(&four, indices, 4);
-    const std::uint32_t first = palette[four & 0xFF], second = palette[(four >> 8) & 0xFF],
-                        third = palette[(four >> 16) & 0xFF], fourth = palette[four >> 24];
-    std::memcpy(out, &first, 4);
-    std::memcpy(out + 3, &second, 4);
-    std::memcpy(out + 6, &third, 4);
-    std::memcpy(out + 9, &fourth, 4);
+    const std::uint32_t high = four >> 16;
+    const std::uint64_t firstPair = tables.firstOfPair[four & 0xFF] | tables.secondOfPair[(four >> 8) & 0xFF];
+    const std::uint64_t secondPair = tables.firstOfPair[high & 0xFF] | tables.secondOfPair[high >> 8];
+    std::memcpy(out, &firstPair, 8);
+    std::memcpy(out + 6, &secondPair, 8);
 }
 
 // 8-bit indices from pixel `from` to `to`, looked up in the colour table,
-// eight at a time (two words' lookups side by side), then four; the last
-// pixels one by one, so that nothing past `to` is written.
-void DecodeIndices8Portable(std::span<const std::uint8_t> row, const Palette& palette, std::uint8_t* out,
+// sixteen at a time, then four; the last pixels one by one, so that nothing
+// past `to` is written.
+void DecodeIndices8Portable(std::span<const std::uint8_t> row, const RowTables& tables, std::uint8_t* out,
                             std::size_t from, std::size_t to)
 {
     std::size_t x = from;
-    for (; x + 9 <= to; x += 8) {
-        StoreFourColours(row.data() + x, palette, out + 3 * x);
-        StoreFourColours(row.data() + x + 4, palette, out + 3 * x + 12);
+    for (; x + 17 <= to; x += 16) {
+        StoreFourColours(row.data() + x, tables, out + 3 * x);
+        StoreFourColours(row.data() + x + 4, tables, out + 3 * x + 12);
+        StoreFourColours(row.data() + x + 8, tables, out + 3 * x + 24);
+        StoreFourColours(row.data() + x + 12, tables, out + 3 * x + 36);
     }
     for (; x + 5 <= to; x += 4)
-        StoreFourColours(row.data() + x, palette, out + 3 * x);
+        StoreFourColours(row.data() + x, tables, out + 3 * x);
+    const Palette& palette = tables.prepared.palette;
     for (; x < to; ++x)
         Store3(out + 3 * x, palette[row[x]]);
 }
@@ -257,7 +267,6 @@ namespace {
 
 void DecodeIndices8(std::span<const std::uint8_t> row, std::size_t pixels, const RowTables& tables, std::uint8_t* out)
 {
-    const Palette& palette = tables.prepared.palette;
     std::size_t x = 0;
 #if defined(__x86_64__) || defined(__i386__)
     if (haveVbmi && !portableForced && pixels >= 128) {
@@ -266,11 +275,11 @@ void DecodeIndices8(std::span<const std::uint8_t> row, std::size_t pixels, const
         // so that at least one block of 64 follows.
         while (reinterpret_cast<std::uintptr_t>(out + 3 * x) % 64 != 0)
             ++x;
-        DecodeIndices8Portable(row, palette, out, 0, x);
+        DecodeIndices8Portable(row, tables, out, 0, x);
         x = DecodeIndices8Fast(row.data(), tables, out, x, pixels);
     }
 #endif
-    DecodeIndices8Portable(row, palette, out, x, pixels);
+    DecodeIndices8Portable(row, tables, out, x, pixels);
 }
 
 // 1, 2 and 4 bits, the leftmost pixel in the high bits of a byte.
