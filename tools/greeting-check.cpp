@@ -57,8 +57,11 @@ bool IsFileOrNothing(const std::string& path)
 int main(int argc, char* argv[])
 {
     // The system's words in the user's language, as the greeting shows them,
-    // written in the terminal's character set.
-    std::setlocale(LC_ALL, "");
+    // written in the terminal's character set: the messages' and the
+    // characters' parts of the user's locale, all this tool's output needs
+    // (the rest, loaded at every start, took longer than the two).
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     const std::vector<std::string> arguments = sys::Arguments(argc, argv);
     std::string ppm;
     bool verbose = false;
