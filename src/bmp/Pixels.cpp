@@ -207,8 +207,8 @@ constexpr Interleaving Interleave = MakeInterleaving();
 // entries, and a blend on the index's top bit), then the three channels
 // interleaved into 192 bytes of R, G, B (two permutes for each 64 bytes),
 // streamed out. Returns where it stopped. Faster than the portable loop,
-// which is bound by its lookups (a 4096 x 4096 picture in decode_bench:
-// 3.5 against 5.1 to 5.4 ms).
+// which is bound by its lookups and stores (a 4096 x 4096 picture in
+// decode_bench: 3.5 against 4.9 ms).
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t
 DecodeIndices8Fast(const std::uint8_t* in, const RowTables& tables, std::uint8_t* out, std::size_t x, std::size_t pixels)
 {
