@@ -644,6 +644,23 @@ TEST(BmpReader, RunLengthStreamsSkipAndStopWhereTheyAsk)
          {B, B, K, K, K, K, K, K, K, K, K, K, B, K, K, K, K, K, K, K, K, K, K, K}},
         {"short runs, then a delta", picture(12, 1, {3, 1, 0, 2, 4, 0, 1, 1, 0, 1}), {B, B, B, K, K, K, K, B, K, K, K, K}},
         {"short runs, then the file's end", picture(12, 1, {2, 1, 1}), {B, B, K, K, K, K, K, K, K, K, K, K}},
+        // Long runs (written sixteen pixels at a time) that end short of a
+        // block of sixteen: before a delta, at the end of the upper row
+        // (above the row below it) and of the only row (the picture's end).
+        {"long run, then a delta", picture(40, 1, {31, 1, 0, 2, 2, 0, 1, 1, 0, 1}),
+         [&] {
+             std::vector<std::uint8_t> row(40, K);
+             std::fill_n(row.begin(), 31, B);
+             row[33] = B;
+             return row;
+         }()},
+        {"long run to the upper row's end", picture(31, 2, {0, 0, 31, 1, 0, 1}),
+         [&] {
+             std::vector<std::uint8_t> rows(62, K);
+             std::fill_n(rows.begin(), 31, B);
+             return rows;
+         }()},
+        {"long run to the only row's end", picture(31, 1, {40, 1, 0, 1}), std::vector<std::uint8_t>(31, B)},
     };
     for (const auto& c : cases) {
         Bytes expected;

@@ -455,13 +455,22 @@ public:
         Store3(line + x * 3, prepared.palette[index]);
         ++x;
     }
-    // A run of one colour, cut at the end of the row: two pixels at a time
+    // A run of one colour, cut at the end of the row: sixteen pixels at a
+    // time as 48 bytes of their colour, as long as the run has sixteen more
+    // (three 16-byte stores, or six 8-byte ones); then two pixels at a time
     // with an 8-byte store whose last two bytes the next store writes over,
     // as long as those two bytes are still inside the run (what follows it
     // may be skipped, and must stay black); the last pixels one by one.
     void Fill(unsigned index, unsigned count)
     {
         const std::int64_t end = std::min<std::int64_t>(x + count, prepared.layout.width);
+        if (end - x >= 16) {
+            std::uint8_t sixteen[48];
+            std::memcpy(sixteen, eightOf[index].data(), 24);
+            std::memcpy(sixteen + 24, eightOf[index].data(), 24);
+            for (; x + 16 <= end; x += 16)
+                std::memcpy(line + x * 3, sixteen, 48);
+        }
         const std::uint32_t colour = prepared.palette[index];
         const std::uint64_t twoAndAThird = colour | std::uint64_t{colour} << 24 | std::uint64_t{colour} << 48;
         for (; x + 3 <= end; x += 2)
