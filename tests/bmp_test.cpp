@@ -707,18 +707,19 @@ TEST(BmpReader, PicturesOfEveryWidthComeBackAsWritten)
         return std::array<std::uint8_t, 3>{std::uint8_t(index), std::uint8_t(index * 37 + 11), std::uint8_t(255 - index / 3)};
     };
     bmpfixtures::TNoise noise{3};
-    for (const auto variant : {bmpwriter::Variant::Pal8, bmpwriter::Variant::Rgb24}) {
+    using bmpwriter::Variant;
+    for (const auto& [variant, bits] : {std::pair{Variant::Pal8, 8}, {Variant::Rgb24, 24}, {Variant::Pal4, 4}, {Variant::Pal1, 1}}) {
+        const unsigned colours = bits < 24 ? 1u << bits : 256;
         for (const int height : {1, 5}) {
             for (int width = 1; width <= 400; width += width < 120 ? 13 : 1) {
                 Bytes rgb;
                 for (int i = 0; i < width * height; ++i) {
-                    // The first 256 pixels take every colour once, the rest any.
-                    const auto c = colour(i < 256 ? unsigned(i) : (noise.Next() >> 16) & 0xFF);
+                    // The first pixels take every colour once, the rest any.
+                    const auto c = colour(i < int(colours) ? unsigned(i) : (noise.Next() >> 16) % colours);
                     rgb.insert(rgb.end(), c.begin(), c.end());
                 }
                 const bmp::Picture picture = bmp::Decode(bmpwriter::Encode(width, height, rgb, variant));
-                ASSERT_EQ(PixelsOf(picture), rgb)
-                    << width << " x " << height << (variant == bmpwriter::Variant::Pal8 ? ", 8-bit" : ", 24-bit");
+                ASSERT_EQ(PixelsOf(picture), rgb) << width << " x " << height << ", " << bits << "-bit";
             }
         }
     }

@@ -287,12 +287,21 @@ void DecodeSmallIndices(std::span<const std::uint8_t> row, std::size_t pixels, c
                         std::uint8_t* out)
 {
     const Prepared& prepared = tables.prepared;
-    const unsigned bits = prepared.header.bitCount;
-    const unsigned perByte = 8 / bits;
+    const int bits = static_cast<int>(prepared.header.bitCount);
     const unsigned valueMask = (1u << bits) - 1;
-    for (std::size_t x = 0; x < pixels; ++x) {
-        const unsigned shift = 8 - bits * (1 + x % perByte);
-        Store3(out + 3 * x, prepared.palette[(row[x / perByte] >> shift) & valueMask]);
+    std::size_t x = 0;
+    // 4-bit: a byte is a pair of pixels, stored as one (see StoreFourColours).
+    if (bits == 4)
+        for (; x + 3 <= pixels; x += 2) {
+            const unsigned byte = row[x / 2];
+            const std::uint64_t pair = tables.firstOfPair[byte >> 4] | tables.secondOfPair[byte & 0xF];
+            std::memcpy(out + 3 * x, &pair, 8);
+        }
+    // Byte by byte, its pixels from the high bits down: no division a pixel.
+    for (std::size_t at = x * static_cast<std::size_t>(bits) / 8; x < pixels; ++at) {
+        const unsigned byte = row[at];
+        for (int shift = 8 - bits; shift >= 0 && x < pixels; shift -= bits, ++x)
+            Store3(out + 3 * x, prepared.palette[(byte >> shift) & valueMask]);
     }
 }
 
