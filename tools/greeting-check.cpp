@@ -57,11 +57,16 @@ bool IsFileOrNothing(const std::string& path)
 int main(int argc, char* argv[])
 {
     // The system's words in the user's language, as the greeting shows them,
-    // written in the terminal's character set: the messages' and the
-    // characters' parts of the user's locale, all this tool's output needs
-    // (the rest, loaded at every start, took longer than the two).
+    // written in the terminal's character set: where the system has them
+    // apart, the messages' and the characters' parts of the user's locale,
+    // all this tool's output needs (the rest, loaded at every start, took
+    // longer than the two).
+#ifdef LC_MESSAGES
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_MESSAGES, "");
+#else
+    std::setlocale(LC_ALL, "");
+#endif
     const std::vector<std::string> arguments = sys::Arguments(argc, argv);
     std::string ppm;
     bool verbose = false;
