@@ -78,8 +78,7 @@ __attribute__((target("ssse3"))) std::size_t SwapBgrFast(const std::uint8_t* in,
                                                    _mm_shuffle_epi8(c, c1)));
         _mm_stream_si128(target + 2, _mm_or_si128(_mm_shuffle_epi8(b, b2), _mm_shuffle_epi8(c, c2)));
     }
-    _mm_sfence();
-    return x;
+    return x; // streamed: fenced by the rows' decoder (StreamedStoresFence)
 }
 // Static initialisers may run before the compiler's own CPU check.
 const bool haveSsse3 = [] {
@@ -237,8 +236,7 @@ DecodeIndices8Fast(const std::uint8_t* in, const RowTables& tables, std::uint8_t
                                                                              blue[part], channels[2]));
         }
     }
-    _mm_sfence();
-    return x;
+    return x; // streamed: fenced by the rows' decoder (StreamedStoresFence)
 }
 const bool haveVbmi = [] {
     __builtin_cpu_init();
@@ -377,6 +375,24 @@ std::uint8_t* OutputRow(Picture& picture, const Layout& layout, std::int64_t fil
 // Rows as they are stored, each padded to four bytes. A row cut short by the
 // end of the data keeps its complete pixels; the rest of the picture is
 // black.
+// The fast loops store past the cache (streaming stores), which later loads
+// of other threads (a GL upload, an encoder) need not see until a store
+// fence. One fence when a call of the rows' decoder returns, not one after
+// each row: as whole processes, a 4096 x 4096 8-bit picture 5.5-5.9 against
+// 6.0-6.3 ms.
+struct StreamedStoresFence {
+    ~StreamedStoresFence()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        if ((haveSsse3 || haveVbmi) && !portableForced)
+            Fence();
+#endif
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    __attribute__((target("sse"))) static void Fence() { _mm_sfence(); }
+#endif
+};
+
 class RowsDecoder : public PixelDecoder {
 public:
     RowsDecoder(const Prepared& prepared, Picture& picture)
@@ -389,6 +405,7 @@ public:
 
     std::size_t Decode(std::span<const std::uint8_t> bytes, bool last, Progress& progress) override
     {
+        const StreamedStoresFence fenced;
         ByteCursor pixels(bytes);
         for (; row < prepared.layout.height && pixels.Has(stride); ++row)
             DecodeRow(pixels.Take(stride));
