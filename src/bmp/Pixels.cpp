@@ -372,14 +372,11 @@ std::uint8_t* OutputRow(Picture& picture, const Layout& layout, std::int64_t fil
 
 // ---- uncompressed rows --------------------------------------------------------
 
-// Rows as they are stored, each padded to four bytes. A row cut short by the
-// end of the data keeps its complete pixels; the rest of the picture is
-// black.
 // The fast loops store past the cache (streaming stores), which later loads
 // of other threads (a GL upload, an encoder) need not see until a store
 // fence. One fence when a call of the rows' decoder returns, not one after
-// each row: as whole processes, a 4096 x 4096 8-bit picture 5.5-5.9 against
-// 6.0-6.3 ms.
+// each row: as whole processes, a 4096 x 4096 8-bit picture 6.0-6.1 against
+// 6.3-6.6 ms.
 struct StreamedStoresFence {
     ~StreamedStoresFence()
     {
@@ -393,6 +390,9 @@ struct StreamedStoresFence {
 #endif
 };
 
+// Rows as they are stored, each padded to four bytes. A row cut short by the
+// end of the data keeps its complete pixels; the rest of the picture is
+// black.
 class RowsDecoder : public PixelDecoder {
 public:
     RowsDecoder(const Prepared& prepared, Picture& picture)
