@@ -15,10 +15,12 @@
 // again at every paint. A browser drawing in software spends its GPU
 // process's time on every upload (six photos of 1024 x 768 took it most of
 // a core), so a picture given again unchanged is drawn from the texture it
-// was uploaded into the first time. Each such texture keeps a copy of its
-// pixels to tell an unchanged picture from a changed one; the copies are
-// kept up to a limit, and a picture beyond it is uploaded each time, into
-// the one texture.
+// was uploaded into. Each such texture keeps a copy of its pixels to tell
+// an unchanged picture from a changed one, made at its second upload (the
+// first is the first frame's, and six copies would hold that frame back;
+// without a copy, the second upload cannot tell, and uploads again). The
+// copies are kept up to a limit, and a picture beyond it is uploaded each
+// time, into the one texture.
 mergeInto(LibraryManager.library, {
   $GL11: {
     gl: null,
@@ -28,7 +30,7 @@ mergeInto(LibraryManager.library, {
     vertices: [],       // x, y, z, s, t of the quad being given
     texCoord: [0, 0],
     settings: null, // a Map: what the program set, by what it set, to a call that sets it again
-    pictures: null,      // a Map, once there is a context: the uploaded pictures, by where they are and their form, to { texture, pixels }
+    pictures: null,      // a Map, once there is a context: the uploaded pictures, by where they are and their form, to { texture, pixels, uploaded }
     picturesBytes: 0,    // of the copies kept in `pictures`
     picturesLimit: 48 << 20, // six pictures of 1920 x 1080
 
@@ -178,13 +180,13 @@ mergeInto(LibraryManager.library, {
     const bytes = HEAPU8.subarray(pixels, pixels + width * height * channels);
     const key = [pixels, width, height, level, internalFormat, format, type].join(' ');
     let picture = GL11.pictures.get(key);
-    if (picture && GL11.same(picture.pixels, bytes)) {
+    if (picture && picture.pixels && GL11.same(picture.pixels, bytes)) {
       gl.bindTexture(gl.TEXTURE_2D, picture.texture);
       return;
     }
     if (!picture && GL11.picturesBytes + bytes.length <= GL11.picturesLimit) {
       // A texture of its own, set as the one texture is (GL 1.1 has no other).
-      picture = { texture: Module['makeTexture'](gl), pixels: null };
+      picture = { texture: Module['makeTexture'](gl), pixels: null, uploaded: false };
       (GL11.settings || new Map()).forEach((set, setting) => {
         if (setting.startsWith('texParameteri '))
           set(gl);
@@ -194,12 +196,14 @@ mergeInto(LibraryManager.library, {
     }
     gl.bindTexture(gl.TEXTURE_2D, picture ? picture.texture : Module['glObjects'].texture);
     gl.texImage2D(target, level, internalFormat, width, height, border, format, type, bytes);
-    // Kept to be compared with at the next upload: a new picture's bytes
-    // copied in one step (not a zeroed array first, then the copy).
+    // Kept to be compared with at the next upload, from the second upload
+    // on (above); made in one step, not a zeroed array first, then the copy.
     if (picture && picture.pixels)
       picture.pixels.set(bytes);
-    else if (picture)
+    else if (picture && picture.uploaded)
       picture.pixels = bytes.slice();
+    if (picture)
+      picture.uploaded = true;
   },
 
   glMatrixMode__deps: ['$GL11'],
