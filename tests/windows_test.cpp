@@ -429,11 +429,12 @@ TEST(Windows, MinimisingMinimisesTheApplicationAndRestoringKeepsTheFrame)
 TEST(Windows, ShowCommandThreeOpensMaximised)
 {
     Greeting greeting = StartOnWindows({.stopTicks = 0, .showCommand = 3});
-    const auto form = WaitForForm();
-    ASSERT_TRUE(form) << greeting.Proc().Stderr() << WindowList();
-    EXPECT_TRUE(form->zoomed);
-    EXPECT_EQ(form->client.width, 1600);
-    EXPECT_GT(form->client.height, 1100);
+    // Shown maximised, then at the screen's size: under X the window
+    // manager sizes the frame a moment after the window says it is zoomed.
+    const auto form = WaitForWindowsWindow("TGreetingForm", [](const WindowsWindow& window) {
+        return window.visible && window.zoomed && window.client.width == 1600 && window.client.height > 1100;
+    });
+    ASSERT_TRUE(form) << "no form shown maximised at 1600 wide\n" << greeting.Proc().Stderr() << WindowList();
     ASSERT_TRUE(Eventually([&] { return Painted(greeting); }));
     ExpectOnScreen([&] { return ClientArea(*form); }, ExpectFrontFaceInMiddleThird);
     Post(*form, "close");
