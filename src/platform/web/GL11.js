@@ -30,7 +30,7 @@ mergeInto(LibraryManager.library, {
     vertices: [],       // x, y, z, s, t of the quad being given
     texCoord: [0, 0],
     settings: null, // a Map: what the program set, by what it set, to a call that sets it again
-    pictures: null,      // a Map, once there is a context: the uploaded pictures, by where they are and their form, to { texture, pixels, uploaded }
+    pictures: null,      // a Map, once there is a context: the uploaded pictures, by where they are and their form, to { texture, pixels }
     picturesBytes: 0,    // of the copies kept in `pictures`
     picturesLimit: 48 << 20, // six pictures of 1920 x 1080
 
@@ -180,13 +180,14 @@ mergeInto(LibraryManager.library, {
     const bytes = HEAPU8.subarray(pixels, pixels + width * height * channels);
     const key = [pixels, width, height, level, internalFormat, format, type].join(' ');
     let picture = GL11.pictures.get(key);
+    const givenBefore = !!picture;
     if (picture && picture.pixels && GL11.same(picture.pixels, bytes)) {
       gl.bindTexture(gl.TEXTURE_2D, picture.texture);
       return;
     }
     if (!picture && GL11.picturesBytes + bytes.length <= GL11.picturesLimit) {
       // A texture of its own, set as the one texture is (GL 1.1 has no other).
-      picture = { texture: Module['makeTexture'](gl), pixels: null, uploaded: false };
+      picture = { texture: Module['makeTexture'](gl), pixels: null };
       (GL11.settings || new Map()).forEach((set, setting) => {
         if (setting.startsWith('texParameteri '))
           set(gl);
@@ -200,10 +201,8 @@ mergeInto(LibraryManager.library, {
     // on (above); made in one step, not a zeroed array first, then the copy.
     if (picture && picture.pixels)
       picture.pixels.set(bytes);
-    else if (picture && picture.uploaded)
+    else if (givenBefore)
       picture.pixels = bytes.slice();
-    if (picture)
-      picture.uploaded = true;
   },
 
   glMatrixMode__deps: ['$GL11'],
