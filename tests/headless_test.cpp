@@ -11,14 +11,17 @@
 #include "shared_behaviours.h"
 #include "test_support.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,6 +34,7 @@ std::vector<editions::TEvent> trace; // begins and ends, as the probe traces the
 std::string throwFrom; // the event whose next handler throws before it runs
 int ticksToThrowOn = 0;
 long stopAfterTicks = -1; // the timer is disabled after this many ticks (0: after create)
+std::function<void()> afterNextPaint; // run on the program's thread, its context current
 
 void Observe(const char* eventName, TObject*, bool after)
 {
@@ -41,6 +45,8 @@ void Observe(const char* eventName, TObject*, bool after)
                                    (name == "OnTimer" && static_cast<long>(editions::CountOf(trace, "OnTimer")) == stopAfterTicks));
     if (stopNow && Form1 && Form1->Timer1)
         Form1->Timer1->SetEnabled(false);
+    if (after && name == "OnPaint" && afterNextPaint)
+        std::exchange(afterNextPaint, nullptr)();
     if (after)
         return;
     if (name == throwFrom && (name != "OnTimer" || --ticksToThrowOn == 0)) {
@@ -81,6 +87,7 @@ protected:
         previousFolder = std::filesystem::current_path();
         throwFrom.clear();
         stopAfterTicks = -1;
+        afterNextPaint = nullptr;
         TApplication::SetEventObserverForTesting(Observe);
     }
     void TearDown() override
@@ -151,6 +158,66 @@ TEST_F(HeadlessEvents, FramesAtTheTurnsPositionsShowTheFacesWhereTheSceneHasThem
         ExpectFacesIn(ImageOf(greeting.Frame()), position.degrees, Coloured, position.facesSeen);
         session.reset();
     }
+}
+
+// The layer's GL keeps each picture it was given in a texture of its own,
+// and given the same picture again binds that texture instead of uploading
+// it: what is drawn must still be what was given last, changed in place or
+// not, with the texture settings the program has made.
+TEST_F(HeadlessEvents, ThePictureDrawnIsTheOneGivenLastWithTheProgramsTextureSettings)
+{
+    stopAfterTicks = 0;
+    std::vector<std::vector<int>> seen;
+    afterNextPaint = [&] {
+        std::uint8_t given[12] = {}, other[12] = {};
+        // The texture now bound: its width, first and last pixels, and its min filter.
+        const auto bound = [] {
+            GLint width = 0, minFilter = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+            std::uint8_t texels[12] = {};
+            if (width == 2)
+                glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
+            return std::vector<int>{width, texels[0], texels[1], texels[2], texels[9], texels[10], texels[11],
+                                    minFilter == GL_NEAREST};
+        };
+        const auto give = [&](const std::uint8_t* picture, int width = 2) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, width, 0, GL_RGB, GL_UNSIGNED_BYTE, picture);
+            seen.push_back(bound());
+        };
+        const auto paint = [](std::uint8_t* picture, std::uint8_t r, std::uint8_t g, std::uint8_t b, int from = 0) {
+            for (int pixel = from; pixel < 4; ++pixel)
+                picture[3 * pixel] = r, picture[3 * pixel + 1] = g, picture[3 * pixel + 2] = b;
+        };
+        paint(given, 200, 0, 0);
+        give(given);
+        give(given);
+        paint(given, 0, 200, 0);
+        give(given);
+        give(given, 0);
+        give(given);
+        paint(given, 0, 0, 200, 3); // the last pixel alone
+        give(given);
+        paint(other, 200, 200, 0);
+        give(other);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        give(given);
+        give(other);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    };
+    Start();
+    const std::vector<std::vector<int>> expected = {
+        {2, 200, 0, 0, 200, 0, 0, 1},   // the first time
+        {2, 200, 0, 0, 200, 0, 0, 1},   // the same again
+        {2, 0, 200, 0, 0, 200, 0, 1},   // changed in place
+        {0, 0, 0, 0, 0, 0, 0, 1},       // no pixels
+        {2, 0, 200, 0, 0, 200, 0, 1},   // the one before, again
+        {2, 0, 200, 0, 0, 0, 200, 1},   // its last pixel changed
+        {2, 200, 200, 0, 200, 200, 0, 1}, // another picture
+        {2, 0, 200, 0, 0, 0, 200, 0},   // after the program changed its filter, each of the two
+        {2, 200, 200, 0, 200, 200, 0, 0},
+    };
+    EXPECT_EQ(seen, expected);
 }
 
 // Ticks that fall due while the loop is busy merge into one; the timer

@@ -2,6 +2,7 @@
 // platform, drawing into a pbuffer of the client area's size. A swap
 // presents the frame: it is read back and is what the window shows.
 #include "FormWindow.h"
+#include "GLPictures.h"
 
 #include "platform/GLSurface.h"
 
@@ -22,6 +23,8 @@ struct TWindowSurface {
 struct TRenderContext {
     EGLConfig config = nullptr;
     EGLContext context = EGL_NO_CONTEXT;
+    // Their textures go with the context.
+    headless::TPictureTextures pictures;
 };
 
 namespace {
@@ -164,6 +167,12 @@ void SwapBuffers(HWindowSurface surface)
         state.frame = std::move(frame);
         ++state.frames;
     });
+}
+
+headless::TPictureTextures* headless::CurrentPictureTextures()
+{
+    const TSession::Shared* session = CurrentOrNone();
+    return session && session->currentContext ? &session->currentContext->pictures : nullptr;
 }
 
 void headless::FitSurfaceToClient(TForm& form)
