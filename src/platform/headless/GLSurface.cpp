@@ -111,10 +111,22 @@ HRenderContext CreateRenderContext(HWindowSurface surface)
                              EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
                              EGL_BLUE_SIZE,    8,               EGL_DEPTH_SIZE,      surface->depthBits,
                              EGL_NONE};
-    EGLConfig config = nullptr;
+    // EGL lists the configs with more bits a colour first; a frame of ten
+    // bits a colour would be converted to eight at every read. Eight, as a
+    // screen has them, where there is such a config.
+    EGLConfig configs[64] = {};
     EGLint found = 0;
-    if (!eglChooseConfig(Display(), wanted, &config, 1, &found) || found == 0)
+    if (!eglChooseConfig(Display(), wanted, configs, 64, &found) || found == 0)
         return nullptr;
+    const auto bits = [](EGLConfig config, EGLint name) {
+        EGLint value = 0;
+        eglGetConfigAttrib(Display(), config, name, &value);
+        return value;
+    };
+    const auto eightBits = std::find_if(configs, configs + found, [&](EGLConfig config) {
+        return bits(config, EGL_RED_SIZE) == 8 && bits(config, EGL_GREEN_SIZE) == 8 && bits(config, EGL_BLUE_SIZE) == 8;
+    });
+    const EGLConfig config = eightBits != configs + found ? *eightBits : configs[0];
     const EGLContext context = eglCreateContext(Display(), config, EGL_NO_CONTEXT, nullptr);
     if (context == EGL_NO_CONTEXT)
         return nullptr;
