@@ -42,6 +42,9 @@ void TEncoderThread::Run()
         try {
             encoder.Add(frame.data());
             encoded = encoder.Encoded();
+            std::lock_guard guard(lock);
+            if (spare.size() < MostWaiting)
+                spare.push_back(std::move(frame));
         } catch (...) {
             std::lock_guard guard(lock);
             failure = std::current_exception();
@@ -74,7 +77,15 @@ void TEncoderThread::Add(const std::vector<std::uint8_t>& rgb)
         return queue.empty() || (queue.size() < MostWaiting && (queue.size() + 1) * rgb.size() <= MostWaitingBytes) || failure;
     });
     RethrowFailure();
-    queue.push_back(rgb);
+    std::vector<std::uint8_t> frame;
+    if (!spare.empty()) {
+        frame = std::move(spare.back());
+        spare.pop_back();
+    }
+    guard.unlock(); // the encoder goes on while the frame is copied
+    frame.assign(rgb.begin(), rgb.end());
+    guard.lock();
+    queue.push_back(std::move(frame));
     changed.notify_all();
 }
 

@@ -37,6 +37,8 @@ private:
     std::mutex lock;
     std::condition_variable changed;
     std::deque<std::vector<std::uint8_t>> queue;
+    // Frames encoded, whose memory the next ones take.
+    std::vector<std::vector<std::uint8_t>> spare;
     bool ending = false, finished = false;
     std::exception_ptr failure;
     std::atomic<long> encoded = 0;

@@ -42,7 +42,7 @@ void TRecording::Tick()
     if (session->FramesPresented() != before + 1)
         throw std::runtime_error("a tick brought " + std::to_string(session->FramesPresented() - before) +
                                  " frames instead of one");
-    frame = session->Frame();
+    session->Frame(frame);
 }
 
 } // namespace record

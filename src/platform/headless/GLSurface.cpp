@@ -18,6 +18,7 @@ struct TWindowSurface {
     int depthBits = 24;
     EGLSurface pbuffer = EGL_NO_SURFACE;
     int width = 0, height = 0; // the pbuffer's
+    std::vector<std::uint8_t> readBack; // kept from frame to frame: fresh memory at every frame costs more than the copy
 };
 
 struct TRenderContext {
@@ -163,20 +164,21 @@ void SwapBuffers(HWindowSurface surface)
 {
     if (!surface || surface != CurrentSurface())
         return;
-    headless::TFrame frame;
-    frame.Width = surface->form.ClientWidth();
-    frame.Height = surface->form.ClientHeight();
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(frame.Width) * frame.Height * 3);
+    const int width = surface->form.ClientWidth(), height = surface->form.ClientHeight();
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    std::vector<std::uint8_t>& rows = surface->readBack;
+    rows.resize(rowBytes * height);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (!rows.empty())
-        glReadPixels(0, 0, frame.Width, frame.Height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
-    // GL's first row is the bottom one.
-    frame.Rgb.resize(rows.size());
-    const std::size_t rowBytes = static_cast<std::size_t>(frame.Width) * 3;
-    for (int y = 0; y < frame.Height; ++y)
-        std::memcpy(&frame.Rgb[y * rowBytes], &rows[(frame.Height - 1 - y) * rowBytes], rowBytes);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
     headless::Publish([&](headless::TSession::Shared& state) {
-        state.frame = std::move(frame);
+        headless::TFrame& frame = state.frame;
+        frame.Width = width;
+        frame.Height = height;
+        frame.Rgb.resize(rows.size());
+        // GL's first row is the bottom one.
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&frame.Rgb[y * rowBytes], &rows[(height - 1 - y) * rowBytes], rowBytes);
         ++state.frames;
     });
 }

@@ -180,8 +180,17 @@ bool TSession::WindowShown() const
 
 TFrame TSession::Frame() const
 {
+    TFrame frame;
+    Frame(frame);
+    return frame;
+}
+
+void TSession::Frame(TFrame& frame) const
+{
     std::lock_guard lock(shared->lock);
-    return shared->frame;
+    frame.Width = shared->frame.Width;
+    frame.Height = shared->frame.Height;
+    frame.Rgb.assign(shared->frame.Rgb.begin(), shared->frame.Rgb.end());
 }
 
 long TSession::FramesPresented() const

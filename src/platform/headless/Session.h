@@ -69,6 +69,9 @@ public:
     bool WindowShown() const;
     // The last frame presented, and how many have been.
     TFrame Frame() const;
+    // The same, into `frame`, whose memory it uses again: for a driver
+    // that reads every frame.
+    void Frame(TFrame& frame) const;
     long FramesPresented() const;
     // The client area's size as the window has it.
     std::pair<int, int> ClientSize() const;
