@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <tuple>
+#include <compare>
 #include <vector>
 
 namespace headless {
