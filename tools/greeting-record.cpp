@@ -379,7 +379,12 @@ int Record(TRequest request)
             if (frame > 0)
                 greeting.Tick();
             const auto& shown = greeting.Frame();
-            encoder.Add(request.card ? previewcard::Compose(shown.Rgb.data(), 3, shown.Width, width, height) : shown.Rgb);
+            // (Not one call with a conditional: that would copy the frame
+            // into fresh memory first.)
+            if (request.card)
+                encoder.Add(previewcard::Compose(shown.Rgb.data(), 3, shown.Width, width, height));
+            else
+                encoder.Add(shown.Rgb);
             progress.Show("frames: " + std::to_string(frame + 1) + " of " + std::to_string(frames) + " rendered, " +
                           std::to_string(encoder.Encoded()) + " encoded");
         }
